@@ -1,0 +1,35 @@
+# Thin front door over CMake. `make run` and `make test` are the two documented commands;
+# each first installs what is missing (scripts/setup.sh).
+BUILD ?= build
+SANITIZE ?=
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+ifeq ($(SANITIZE),1)
+BUILD := build-sanitize
+CMAKE_FLAGS += -DTARVELIN_SANITIZE=ON
+endif
+
+.PHONY: setup configure build run test test-sanitize clean
+
+setup:
+	@bash scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@./$(BUILD)/tarvelin $(ARGS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	@$(MAKE) --no-print-directory test SANITIZE=1
+
+clean:
+	rm -rf build build-sanitize

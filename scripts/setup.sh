@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs, on a Debian machine, whatever the build, the tests and the benchmarks need
+# and is not there yet. It does nothing when everything is present, so every make target
+# can call it first.
+set -euo pipefail
+
+packages=(
+  cmake g++ make ninja-build pkg-config
+  libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
+  tmux
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}" >&2
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

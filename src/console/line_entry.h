@@ -1,0 +1,68 @@
+#pragma once
+
+// The prompted line entry: the prompt, the line editor with its keys, and the cutting of the
+// answer into text items with "?Redo from start".
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/printing.h"
+#include "console/screen.h"
+#include "console/tones.h"
+#include "runtime/program_control.h"
+#include "runtime/text_storage.h"
+
+namespace tarvelin {
+
+// Option bits of promptForLine.
+inline constexpr std::uint8_t kStayOnLine = 1;
+inline constexpr std::uint8_t kNoQuestionMark = 2;
+
+inline constexpr std::size_t kMaxAnswerLength = 255;
+
+struct AnswerLine {
+  std::array<std::uint8_t, kMaxAnswerLength> text{};
+  std::uint8_t length = 0;
+  std::uint8_t index = 0;
+  ScreenPosition startPosition;
+  ScreenPosition endPosition;
+};
+
+class LineEntry {
+ public:
+  LineEntry(TextScreen& screen, Keyboard& keyboard, Tones& tones, Printing& printing,
+            TextStorage& storage, ProgramControl& control);
+
+  void promptForLine(Bytes prompt, std::uint8_t flags);
+  void promptForLine(std::string_view prompt, std::uint8_t flags) {
+    promptForLine(bytesOf(prompt), flags);
+  }
+  void editLine();
+  void splitAnswer(std::size_t itemCount);
+  void takeTextItem(TextValue& variable);
+
+  const AnswerLine& answer() const { return answer_; }
+  bool insertMode() const { return insertMode_; }
+
+ private:
+  TextScreen& screen_;
+  Keyboard& keyboard_;
+  Tones& tones_;
+  Printing& printing_;
+  TextStorage& storage_;
+  ProgramControl& control_;
+  AnswerLine answer_;
+  bool insertMode_ = false;
+  ScreenPosition savedPosition_;
+  // The prompt and flags of the entry in progress, asked again after "?Redo from start".
+  std::vector<std::uint8_t> prompt_;
+  std::uint8_t flags_ = 0;
+  // The items cut by splitAnswer and not yet taken, in order (the next one at pendingNext_).
+  std::vector<TextValue> pendingItems_;
+  std::size_t pendingNext_ = 0;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,46 @@
+#include "console/printing.h"
+
+#include <stdexcept>
+
+namespace tarvelin {
+
+std::string formatInteger(std::int16_t value) {
+  const int wide = value;
+  std::string text(1, wide < 0 ? '-' : ' ');
+  text += std::to_string(wide < 0 ? -wide : wide);
+  return text;
+}
+
+PrintTarget& Printing::target() const {
+  // Every print of the program starts with its own begin; an item without one is a fault of
+  // the caller, not a run-time error.
+  if (target_ == nullptr) throw std::logic_error("print item without a print begin");
+  return *target_;
+}
+
+void Printing::fit(PrintTarget& target, std::size_t length) {
+  const std::uint8_t width = target.printWidth();
+  if (width == kUnlimitedWidth) return;
+  const std::uint8_t column = target.printColumn();
+  if (column != 0 && length > std::size_t{width} - std::min(column, width)) target.printLineEnd();
+}
+
+void Printing::printText(Bytes text, ItemEnd end) {
+  PrintTarget& out = target();
+  fit(out, text.size());
+  for (std::uint8_t code : text) out.printChar(code);
+  if (end == ItemEnd::LineEnd) out.printLineEnd();
+}
+
+void Printing::printNumber(std::int16_t value, ItemEnd end) {
+  PrintTarget& out = target();
+  const std::string digits = formatInteger(value);
+  fit(out, digits.size() + 1);
+  for (char c : digits) out.printChar(static_cast<std::uint8_t>(c));
+  out.printChar(' ');
+  if (end == ItemEnd::LineEnd) out.printLineEnd();
+}
+
+void Printing::endLine() { target().printLineEnd(); }
+
+}  // namespace tarvelin

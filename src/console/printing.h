@@ -1,0 +1,66 @@
+#pragma once
+
+// The print operation shared by the screen and the printer: the current print target, the
+// fitting rule for items, numbers and the line end.
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/text_storage.h"
+
+namespace tarvelin {
+
+struct Channel;
+
+// What follows a print item.
+enum class ItemEnd { Stay, LineEnd };
+
+inline constexpr std::uint8_t kUnlimitedWidth = 255;
+
+// Where print items go: the screen or the printer.
+class PrintTarget {
+ public:
+  virtual ~PrintTarget() = default;
+  // 255 means no limit.
+  virtual std::uint8_t printWidth() const = 0;
+  // Counted from 0.
+  virtual std::uint8_t printColumn() const = 0;
+  virtual void printChar(std::uint8_t code) = 0;
+  virtual void printLineEnd() = 0;
+};
+
+// The sign slot (a blank, or '-') and the decimal digits: 2 to 6 characters.
+std::string formatInteger(std::int16_t value);
+
+// Owns the current print target and the input selection; a print begin, the keyboard line
+// entry and selecting an input channel each replace what was selected before.
+class Printing {
+ public:
+  // Makes `target` the current print target; the input selection ends.
+  void beginPrint(PrintTarget& target) {
+    target_ = &target;
+    input_ = nullptr;
+  }
+  // Makes `channel` the input selection; the print target ends.
+  void selectInput(Channel& channel) {
+    input_ = &channel;
+    target_ = nullptr;
+  }
+  PrintTarget* currentTarget() const { return target_; }
+  Channel* inputSelection() const { return input_; }
+
+  void printText(const TextValue& text, ItemEnd end) { printText(text.bytes(), end); }
+  void printText(Bytes text, ItemEnd end);
+  void printNumber(std::int16_t value, ItemEnd end);
+  // The line end of the current target.
+  void endLine();
+
+ private:
+  PrintTarget& target() const;
+  void fit(PrintTarget& target, std::size_t length);
+
+  PrintTarget* target_ = nullptr;
+  Channel* input_ = nullptr;
+};
+
+}  // namespace tarvelin

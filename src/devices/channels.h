@@ -1,0 +1,122 @@
+#pragma once
+
+// Numbered channels, the device table, the rules that turn a typed name into a device or a
+// disk file name, and the 128-byte record buffer all disk reading goes through.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "runtime/text_storage.h"
+
+namespace tarvelin {
+
+class TextScreen;
+class Keyboard;
+
+using ChannelNumber = std::int16_t;
+
+inline constexpr ChannelNumber kMaxChannelNumber = 127;
+inline constexpr std::size_t kRecordSize = platform::kRecordBytes;
+inline constexpr std::uint8_t kEndOfFileByte = 0x1A;
+inline constexpr std::uint8_t kDefaultPrinterWidth = 80;
+
+// The eight named devices in table order, which is also the order names are matched in.
+enum class DeviceId : std::uint8_t { KYBD, SCRN, CAS1, COM1, COM2, LPT1, LPT2, LPT3, DiskFile };
+inline constexpr std::size_t kDeviceCount = 8;
+
+enum class ChannelMode : std::uint8_t { Input };
+
+struct DiskFileName {
+  std::uint8_t drive = 0;  // 0 = the current drive, 1..26 = A..Z
+  std::array<std::uint8_t, 11> name{};  // 8 + 3, blank-filled, as typed
+  friend bool operator==(const DiskFileName&, const DiskFileName&) = default;
+};
+
+struct RecordBuffer {
+  std::array<std::uint8_t, kRecordSize> bytes{};
+  std::uint8_t validCount = 0;      // 128 while a record is held, 0 once the data has ended
+  std::uint8_t remainingCount = 0;  // bytes not yet consumed; the next is at 128 - this
+};
+
+struct Channel {
+  ChannelNumber number = 0;
+  ChannelMode mode = ChannelMode::Input;
+  DeviceId device = DeviceId::DiskFile;
+  std::uint8_t width = 255;
+  DiskFileName fileName;
+  RecordBuffer buffer;
+  std::uint32_t nextRecord = 0;
+  platform::FileHandle file = 0;
+  std::unique_ptr<Channel> next;  // the channel list, most recently opened first
+};
+
+struct DeviceEntry {
+  std::string_view name;
+  bool acceptsInput = false;
+  bool available = false;
+  std::uint8_t width = 0;
+  std::uint8_t column = 0;
+};
+
+// What parseDevicePrefix finds before the colon.
+struct DevicePrefix {
+  enum class Kind : std::uint8_t { None, Drive, Device } kind = Kind::None;
+  std::uint8_t drive = 0;  // Kind::Drive: 1..26
+  DeviceId device = DeviceId::DiskFile;  // Kind::Device
+  Bytes rest;  // everything after the colon (or the whole name)
+};
+
+// nullopt: the name is bad.
+std::optional<DevicePrefix> parseDevicePrefix(Bytes name);
+std::optional<DiskFileName> fillDiskFileName(Bytes rest, std::uint8_t drive);
+
+// The printer print target's own settings; the printer output reads them.
+struct PrinterTargetSettings {
+  DeviceId device = DeviceId::LPT1;
+  std::uint8_t width = kDefaultPrinterWidth;
+};
+
+// Owns the device table and the channel list.
+class Devices {
+ public:
+  Devices(platform::Disk& disk, platform::Printer& printer, TextScreen& screen);
+  ~Devices();
+
+  void initDevices();
+  void setDeviceWidth(Bytes deviceName, std::int16_t width);
+  void setDeviceWidth(std::string_view deviceName, std::int16_t width) {
+    setDeviceWidth(bytesOf(deviceName), width);
+  }
+  void openChannel(Bytes fileName, ChannelNumber number, ChannelMode mode);
+  void openChannel(const TextValue& fileName, ChannelNumber number, ChannelMode mode) {
+    openChannel(fileName.bytes(), number, mode);
+  }
+  // -1 at the end, 0 otherwise.
+  std::int16_t isEndOfFile(ChannelNumber number);
+  void closeAllChannels();
+
+  Channel* findChannel(ChannelNumber number);
+  // nullopt at the end of the data.
+  std::optional<std::uint8_t> readByte(Channel& channel);
+  void unreadByte(Channel& channel);
+  void readRecord(Channel& channel);
+
+  DeviceEntry& device(DeviceId id) { return table_[static_cast<std::size_t>(id)]; }
+  const DeviceEntry& device(DeviceId id) const { return table_[static_cast<std::size_t>(id)]; }
+  PrinterTargetSettings& printerTarget() { return printerTarget_; }
+  std::size_t openChannels() const;
+
+ private:
+  platform::Disk& disk_;
+  platform::Printer& printer_;
+  TextScreen& screen_;
+  std::array<DeviceEntry, kDeviceCount> table_;
+  PrinterTargetSettings printerTarget_;
+  std::unique_ptr<Channel> head_;
+};
+
+}  // namespace tarvelin

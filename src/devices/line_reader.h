@@ -1,0 +1,27 @@
+#pragma once
+
+// Turns the byte stream of a disk channel into lines: CR ends a line (an LF after it goes
+// with it), LF does not, zero bytes vanish, and a line stops at 255 bytes.
+
+#include "console/printing.h"
+#include "devices/channels.h"
+#include "runtime/text_storage.h"
+
+namespace tarvelin {
+
+class LineReader {
+ public:
+  LineReader(Devices& devices, Printing& printing, TextStorage& storage);
+
+  // Raises 52 when no channel has the number.
+  void selectInputChannel(ChannelNumber number);
+  // Raises 62 "Input past end" when the data has already ended.
+  TextValue readLine();
+
+ private:
+  Devices& devices_;
+  Printing& printing_;
+  TextStorage& storage_;
+};
+
+}  // namespace tarvelin

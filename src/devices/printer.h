@@ -1,0 +1,40 @@
+#pragma once
+
+// The printer print target on LPT1: every byte through the printer service, the status
+// tests, the column and the automatic line end at the width.
+
+#include <cstdint>
+
+#include "console/printing.h"
+#include "devices/channels.h"
+#include "platform/platform.h"
+#include "runtime/text_storage.h"
+
+namespace tarvelin {
+
+class PrinterOutput final : public PrintTarget {
+ public:
+  PrinterOutput(platform::Printer& printer, Devices& devices, Printing& printing,
+                TextStorage& storage);
+
+  void beginPrinterPrint();
+  // Sends `byte` (and an LF after a CR), raises 27, 25 or 24 on a bad status, keeps LPT1's
+  // column and ends the line at the width.
+  void writePrinterByte(std::uint8_t byte);
+  // A text of the one byte `code`; raises 5 outside 0..255.
+  TextValue makeCharText(std::int16_t code);
+
+  // The printer as a print target; raise 68 when LPT1 has no port.
+  std::uint8_t printWidth() const override;
+  std::uint8_t printColumn() const override;
+  void printChar(std::uint8_t code) override { writePrinterByte(code); }
+  void printLineEnd() override { writePrinterByte(0x0D); }
+
+ private:
+  platform::Printer& printer_;
+  Devices& devices_;
+  Printing& printing_;
+  TextStorage& storage_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,104 @@
+#include "runtime/text_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/unwind.h"
+
+namespace tarvelin {
+namespace {
+
+struct ThrowingReporter final : InternalErrorReporter {
+  struct Reported {
+    InternalError kind;
+  };
+  [[noreturn]] void reportInternalError(InternalError kind) override { throw Reported{kind}; }
+};
+
+class TextStorageTest : public ::testing::Test {
+ protected:
+  TextStorageTest() : storage(256) { storage.setReporter(&reporter); }
+  ThrowingReporter reporter;
+  TextStorage storage;
+};
+
+TEST_F(TextStorageTest, TextsKeepTheirBytesAndCompare) {
+  TextValue a = storage.make("10 PRINT");
+  TextValue b = storage.make(std::string("10 PRINT"));
+  TextValue c = storage.slice(a, 0, 3);
+  EXPECT_EQ(a.toString(), "10 PRINT");
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(c.equals("10 "));
+  EXPECT_FALSE(c == a);
+  EXPECT_TRUE(TextValue().empty());
+  EXPECT_TRUE(storage.make("").empty());
+  EXPECT_EQ(storage.liveTexts(), 3u);
+}
+
+TEST_F(TextStorageTest, CompactionMakesRoomAndKeepsLiveTexts) {
+  // Interleave survivors with texts that die, so the free room lies between live blocks.
+  std::vector<TextValue> survivors;
+  for (int round = 0; round < 40; ++round) {
+    TextValue dying = storage.make(std::string(20, 'x'));
+    survivors.push_back(storage.make(std::to_string(round)));
+    if (survivors.size() > 4) survivors.erase(survivors.begin());
+  }
+  for (std::size_t i = 0; i < survivors.size(); ++i) {
+    EXPECT_EQ(survivors[i].toString(), std::to_string(36 + i));
+  }
+}
+
+TEST_F(TextStorageTest, FullStorageRaisesOutOfStringSpace) {
+  std::vector<TextValue> held;
+  try {
+    for (;;) held.push_back(storage.make(std::string(50, 'y')));
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code, 14);
+  }
+  EXPECT_EQ(held.size(), 4u);  // 4 blocks of 53 bytes fill 256
+  held.pop_back();
+  EXPECT_NO_THROW(held.push_back(storage.make(std::string(50, 'z'))));
+}
+
+TEST_F(TextStorageTest, ReleaseAllEmptiesTheStorageAndOldHandlesBecomeEmpty) {
+  TextValue a = storage.make("abc");
+  storage.releaseAll();
+  EXPECT_EQ(storage.liveTexts(), 0u);
+  EXPECT_EQ(storage.bytesInUse(), 0u);
+  EXPECT_TRUE(a.empty());
+  TextValue b = storage.make("def");
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(b.toString(), "def");
+}
+
+TEST_F(TextStorageTest, DamagedBackReferenceIsReportedAfterRelease) {
+  {
+    TextValue a = storage.make("abc");
+    storage.damageBackReferenceForTest(a);
+  }
+  try {
+    storage.make("next");
+    FAIL() << "no report";
+  } catch (const ThrowingReporter::Reported& r) {
+    EXPECT_EQ(r.kind, InternalError::StringSpaceCorrupt);
+  }
+}
+
+TEST_F(TextStorageTest, DamagedBlockIsReportedDuringCompaction) {
+  TextValue keep = storage.make(std::string(100, 'k'));
+  storage.damageBlockLengthForTest(keep);
+  TextValue filler = storage.make(std::string(100, 'f'));
+  TextValue after = storage.make(std::string(10, 'g'));
+  filler = TextValue();  // its room lies between two live blocks
+  try {
+    TextValue big = storage.make(std::string(120, 'b'));  // needs compaction
+    FAIL() << "no report";
+  } catch (const ThrowingReporter::Reported& r) {
+    EXPECT_EQ(r.kind, InternalError::StringSpaceCorruptDuringGc);
+  }
+}
+
+}  // namespace
+}  // namespace tarvelin

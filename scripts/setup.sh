@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# Installs, on a Debian machine, whatever the build, the tests and the benchmarks need
-# and is not there yet. It does nothing when everything is present, so every make target
-# can call it first.
+# Installs, on a Debian machine, whatever the build, the tests and the benchmarks need and is
+# not there yet; the package lists are scripts/packages/*.txt. It does nothing when everything
+# is present, so every make target can call it first.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
-packages=(
-  cmake g++ make ninja-build pkg-config
-  libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-  tmux
-)
+mapfile -t packages < <(cat "$here"/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do

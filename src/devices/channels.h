@@ -14,8 +14,7 @@
 
 namespace tarvelin {
 
-class TextScreen;
-class Keyboard;
+class PrintTarget;
 
 using ChannelNumber = std::int16_t;
 
@@ -83,7 +82,8 @@ struct PrinterTargetSettings {
 // Owns the device table and the channel list.
 class Devices {
  public:
-  Devices(platform::Disk& disk, platform::Printer& printer, TextScreen& screen);
+  // `screen` gives SCRN its width and column.
+  Devices(platform::Disk& disk, platform::Printer& printer, const PrintTarget& screen);
   ~Devices();
 
   void initDevices();
@@ -113,7 +113,7 @@ class Devices {
  private:
   platform::Disk& disk_;
   platform::Printer& printer_;
-  TextScreen& screen_;
+  const PrintTarget& screen_;
   std::array<DeviceEntry, kDeviceCount> table_;
   PrinterTargetSettings printerTarget_;
   std::unique_ptr<Channel> head_;

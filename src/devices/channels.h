@@ -30,7 +30,7 @@ inline constexpr std::size_t kDeviceCount = 8;
 enum class ChannelMode : std::uint8_t { Input };
 
 struct DiskFileName {
-  std::uint8_t drive = 0;  // 0 = the current drive, 1..26 = A..Z
+  std::uint8_t drive = 0;               // 0 = the current drive, 1..26 = A..Z
   std::array<std::uint8_t, 11> name{};  // 8 + 3, blank-filled, as typed
   friend bool operator==(const DiskFileName&, const DiskFileName&) = default;
 };
@@ -64,9 +64,9 @@ struct DeviceEntry {
 // What parseDevicePrefix finds before the colon.
 struct DevicePrefix {
   enum class Kind : std::uint8_t { None, Drive, Device } kind = Kind::None;
-  std::uint8_t drive = 0;  // Kind::Drive: 1..26
+  std::uint8_t drive = 0;                // Kind::Drive: 1..26
   DeviceId device = DeviceId::DiskFile;  // Kind::Device
-  Bytes rest;  // everything after the colon (or the whole name)
+  Bytes rest;                            // everything after the colon (or the whole name)
 };
 
 // nullopt: the name is bad.

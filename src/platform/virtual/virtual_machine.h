@@ -30,17 +30,28 @@ struct Cell {
 };
 
 struct ToneEvent {
-  std::uint64_t tick;       // fast ticks at the start
-  std::uint16_t divisor;    // 0 for "speaker off"
+  std::uint64_t tick;     // fast ticks at the start
+  std::uint16_t divisor;  // 0 for "speaker off"
 };
 
 // Platform calls at which an event can be delivered.
 enum class Call : std::uint8_t {
-  KeyTest, KeyRead, PrintChar, OpenFile, ReadRecord, CloseFile, WriteChar, ScrollUp,
+  KeyTest,
+  KeyRead,
+  PrintChar,
+  OpenFile,
+  ReadRecord,
+  CloseFile,
+  WriteChar,
+  ScrollUp,
 };
 
 enum class Event : std::uint8_t {
-  BreakKey, CriticalError, DivideError, OverflowTrap, TimerTick,
+  BreakKey,
+  CriticalError,
+  DivideError,
+  OverflowTrap,
+  TimerTick,
 };
 
 class VirtualMachine final : public Platform,

@@ -90,6 +90,7 @@ void VirtualMachine::deliverBreaksAtHead() {
 }
 
 bool VirtualMachine::keyAvailable() {
+  if (keyTestObserver_) keyTestObserver_();
   enter(Call::KeyTest);
   deliverBreaksAtHead();
   if (!keys_.empty()) {

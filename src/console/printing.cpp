@@ -41,6 +41,8 @@ void Printing::printNumber(std::int16_t value, ItemEnd end) {
   if (end == ItemEnd::LineEnd) out.printLineEnd();
 }
 
-void Printing::endLine() { target().printLineEnd(); }
+void Printing::endLine() {
+  target().printLineEnd();
+}
 
 }  // namespace tarvelin

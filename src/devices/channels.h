@@ -30,7 +30,7 @@ inline constexpr std::size_t kDeviceCount = 8;
 enum class ChannelMode : std::uint8_t { Input };
 
 struct DiskFileName {
-  std::uint8_t drive = 0;  // 0 = the current drive, 1..26 = A..Z
+  std::uint8_t drive = 0;               // 0 = the current drive, 1..26 = A..Z
   std::array<std::uint8_t, 11> name{};  // 8 + 3, blank-filled, as typed
   friend bool operator==(const DiskFileName&, const DiskFileName&) = default;
 };
@@ -64,9 +64,9 @@ struct DeviceEntry {
 // What parseDevicePrefix finds before the colon.
 struct DevicePrefix {
   enum class Kind : std::uint8_t { None, Drive, Device } kind = Kind::None;
-  std::uint8_t drive = 0;  // Kind::Drive: 1..26
+  std::uint8_t drive = 0;                // Kind::Drive: 1..26
   DeviceId device = DeviceId::DiskFile;  // Kind::Device
-  Bytes rest;  // everything after the colon (or the whole name)
+  Bytes rest;                            // everything after the colon (or the whole name)
 };
 
 // nullopt: the name is bad.
@@ -110,13 +110,25 @@ class Devices {
   PrinterTargetSettings& printerTarget() { return printerTarget_; }
   std::size_t openChannels() const;
 
+  // Lets a test run the channel memory out: once `channels` more Channels have been made,
+  // opening raises 7 "Out of memory" as a failed allocation does.
+  void limitChannelMemoryForTest(std::size_t channels) { channelMemoryLeft_ = channels; }
+
  private:
+  // Raises 68 "Device Unavailable" for a device row that is not available.
+  void requireAvailable(DeviceId id) const;
+  // Raises 7 "Out of memory" when no Channel can be made.
+  std::unique_ptr<Channel> allocateChannel();
+  // Raises 52 "Bad file number" when no Channel has the number.
+  Channel& requireChannel(ChannelNumber number);
+
   platform::Disk& disk_;
   platform::Printer& printer_;
   const PrintTarget& screen_;
   std::array<DeviceEntry, kDeviceCount> table_;
   PrinterTargetSettings printerTarget_;
   std::unique_ptr<Channel> head_;
+  std::optional<std::size_t> channelMemoryLeft_;
 };
 
 }  // namespace tarvelin

@@ -81,10 +81,11 @@ class Driver {
  public:
   explicit Driver(DriverServices services) : s_(services) {}
 
+  // None of these returns: each ends in a restart or the end of the program.
   [[noreturn]] void runDriver();
   [[noreturn]] void printListing();
-  [[noreturn]] void finishListing();
-  [[noreturn]] void showErrorScreen();
+  void finishListing();
+  void showErrorScreen();
 
   void clearVariables() { vars_ = DriverVariables{}; }
   const DriverVariables& variables() const { return vars_; }

@@ -59,13 +59,19 @@ inline constexpr std::array<std::uint8_t, 95> kPrintableScanCodes{{
 // Backspace, Tab, Esc and the Ctrl+letter codes 01h..1Ah. Other codes (80h and above, typed
 // with Alt and the keypad) arrive with scan code 0.
 constexpr KeyPair keyPairFor(std::uint8_t character) {
-  if (character >= 0x20 && character <= 0x7E) return {character, kPrintableScanCodes[character - 0x20]};
+  if (character >= 0x20 && character <= 0x7E)
+    return {character, kPrintableScanCodes[character - 0x20]};
   switch (character) {
-    case 0x0D: return {character, scan::kEnter};
-    case 0x08: return {character, scan::kBackspace};
-    case 0x09: return {character, scan::kTab};
-    case 0x1B: return {character, scan::kEsc};
-    default: break;
+    case 0x0D:
+      return {character, scan::kEnter};
+    case 0x08:
+      return {character, scan::kBackspace};
+    case 0x09:
+      return {character, scan::kTab};
+    case 0x1B:
+      return {character, scan::kEsc};
+    default:
+      break;
   }
   if (character >= 0x01 && character <= 0x1A) {
     return {character, kPrintableScanCodes['a' + character - 1 - 0x20]};
@@ -73,6 +79,8 @@ constexpr KeyPair keyPairFor(std::uint8_t character) {
   return {character, 0};
 }
 
-constexpr KeyPair extendedKey(std::uint8_t scanCode) { return {0, scanCode}; }
+constexpr KeyPair extendedKey(std::uint8_t scanCode) {
+  return {0, scanCode};
+}
 
 }  // namespace tarvelin::platform

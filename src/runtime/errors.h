@@ -96,9 +96,10 @@ class ErrorReports final : public InternalErrorReporter {
  public:
   ErrorReports(TextScreen& screen, ProgramControl& control);
 
-  // The message, " in line " and the failing step's number on a row of its own.
-  [[noreturn]] void reportFatalError(const RuntimeError& error, LineNumber line);
-  [[noreturn]] void reportInternalError(InternalError kind) override;
+  // The message, " in line " and the failing step's number on a row of its own; then the
+  // end of the program. Neither returns.
+  void reportFatalError(const RuntimeError& error, LineNumber line);
+  void reportInternalError(InternalError kind) override;
 
  private:
   TextScreen& screen_;

@@ -4,9 +4,9 @@ namespace tarvelin {
 
 // The faults of the run-time itself, each with its own report.
 enum class InternalError {
-  NoLineNumber,                  // an error before the Driver's first step
-  StringSpaceCorrupt,            // damaged text storage, found when a text was released
-  StringSpaceCorruptDuringGc,    // damaged text storage, found while compacting
+  NoLineNumber,                // an error before the Driver's first step
+  StringSpaceCorrupt,          // damaged text storage, found when a text was released
+  StringSpaceCorruptDuringGc,  // damaged text storage, found while compacting
 };
 
 class InternalErrorReporter {

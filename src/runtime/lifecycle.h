@@ -57,9 +57,11 @@ class Runtime final : public ProgramControl, public platform::InterruptHandlers 
   ErrorTrap& errorTrap() { return trap_; }
   Driver& driver() { return driver_; }
   const BreakFlag& breakFlag() const { return breakFlag_; }
+  // How often the Driver has been entered: once at the start and once after each restart.
+  std::size_t driverStarts() const { return driverStarts_; }
 
  private:
-  void runAtDriverLevel();
+  [[noreturn]] void runAtDriverLevel();
   void finishRestart();
 
   platform::Platform& platform_;
@@ -76,6 +78,7 @@ class Runtime final : public ProgramControl, public platform::InterruptHandlers 
   LineReader lineReader_;
   ErrorReports reports_;
   Driver driver_;
+  std::size_t driverStarts_ = 0;
 };
 
 }  // namespace tarvelin

@@ -78,8 +78,8 @@ TextValue TextStorage::make(Bytes bytes) {
   arena_[offset + 2] = static_cast<std::uint8_t>((slot + 1) >> 8);
   std::memmove(arena_.data() + offset + kHeaderBytes, bytes.data(), bytes.size());
   top_ += need;
-  slots_[slot] = Descriptor{static_cast<std::uint16_t>(offset),
-                            static_cast<std::uint8_t>(bytes.size()), true};
+  slots_[slot] =
+      Descriptor{static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(bytes.size()), true};
   ++liveTexts_;
   return TextValue(this, slot, epoch_);
 }
@@ -104,8 +104,9 @@ std::uint32_t TextStorage::acquireSlot() {
 void TextStorage::release(std::uint32_t slot) noexcept {
   Descriptor& d = slots_[slot];
   const std::size_t end = std::size_t{d.offset} + kHeaderBytes + d.length;
-  const bool intact = d.inUse && end <= top_ && arena_[d.offset] == d.length &&
-                      static_cast<std::uint32_t>(arena_[d.offset + 1] | (arena_[d.offset + 2] << 8)) == slot + 1;
+  const bool intact =
+      d.inUse && end <= top_ && arena_[d.offset] == d.length &&
+      static_cast<std::uint32_t>(arena_[d.offset + 1] | (arena_[d.offset + 2] << 8)) == slot + 1;
   if (!intact) {
     // Leave the block alone: what it holds can no longer be trusted.
     if (!pendingFault_) pendingFault_ = InternalError::StringSpaceCorrupt;
@@ -132,7 +133,8 @@ void TextStorage::compact() {
   while (from < top_) {
     if (from + kHeaderBytes > top_) fail(InternalError::StringSpaceCorruptDuringGc);
     const std::size_t length = arena_[from];
-    const std::uint32_t owner = static_cast<std::uint32_t>(arena_[from + 1] | (arena_[from + 2] << 8));
+    const std::uint32_t owner =
+        static_cast<std::uint32_t>(arena_[from + 1] | (arena_[from + 2] << 8));
     const std::size_t end = from + kHeaderBytes + length;
     if (length == 0 || end > top_) fail(InternalError::StringSpaceCorruptDuringGc);
     if (owner != 0) {

@@ -125,9 +125,13 @@ class TextStorage {
   InternalErrorReporter* reporter_ = nullptr;
 };
 
-inline bool TextValue::live() const { return storage_ != nullptr && epoch_ == storage_->epoch_; }
+inline bool TextValue::live() const {
+  return storage_ != nullptr && epoch_ == storage_->epoch_;
+}
 
-inline std::size_t TextValue::size() const { return live() ? storage_->slots_[slot_].length : 0; }
+inline std::size_t TextValue::size() const {
+  return live() ? storage_->slots_[slot_].length : 0;
+}
 
 inline Bytes TextValue::bytes() const {
   if (!live()) return {};

@@ -16,7 +16,9 @@ struct RuntimeError {
   ErrorCode code = 0;
 };
 
-[[noreturn]] inline void raiseError(ErrorCode code) { throw RuntimeError{code}; }
+[[noreturn]] inline void raiseError(ErrorCode code) {
+  throw RuntimeError{code};
+}
 
 // Thrown by restartProgram once it has closed the channels and silenced the sound; the Driver
 // level finishes the restart and begins the Driver again.

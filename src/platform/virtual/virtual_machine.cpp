@@ -14,7 +14,8 @@ constexpr std::uint64_t kFastTicksPerSystemTick = 32;
 
 VirtualMachine::VirtualMachine(std::uint8_t displayMode) : displayMode_(displayMode) {
   ports_[0].present = true;
-  columns_ = (displayMode == 0 || displayMode == 1 || displayMode == 4 || displayMode == 5) ? 40 : 80;
+  columns_ =
+      (displayMode == 0 || displayMode == 1 || displayMode == 4 || displayMode == 5) ? 40 : 80;
 }
 
 // ---- video ----
@@ -89,6 +90,7 @@ void VirtualMachine::deliverBreaksAtHead() {
 }
 
 bool VirtualMachine::keyAvailable() {
+  if (keyTestObserver_) keyTestObserver_();
   enter(Call::KeyTest);
   deliverBreaksAtHead();
   if (!keys_.empty()) {
@@ -153,8 +155,10 @@ std::array<std::uint8_t, 11> VirtualMachine::fcbName(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
   const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  for (std::size_t i = 0; i < base.size() && i < 8; ++i) out[i] = static_cast<std::uint8_t>(base[i]);
-  for (std::size_t i = 0; i < ext.size() && i < 3; ++i) out[8 + i] = static_cast<std::uint8_t>(ext[i]);
+  for (std::size_t i = 0; i < base.size() && i < 8; ++i)
+    out[i] = static_cast<std::uint8_t>(base[i]);
+  for (std::size_t i = 0; i < ext.size() && i < 3; ++i)
+    out[8 + i] = static_cast<std::uint8_t>(ext[i]);
   for (auto& c : out) c = static_cast<std::uint8_t>(std::toupper(c));
   return out;
 }
@@ -163,8 +167,8 @@ void VirtualMachine::addFile(std::string_view name, std::string_view bytes, std:
   files_[{driveOf(drive), fcbName(name)}].bytes = std::string(bytes);
 }
 
-void VirtualMachine::failRecord(std::string_view name, std::uint32_t record,
-                                std::uint8_t dosError, std::uint8_t drive) {
+void VirtualMachine::failRecord(std::string_view name, std::uint32_t record, std::uint8_t dosError,
+                                std::uint8_t drive) {
   files_.at({driveOf(drive), fcbName(name)}).failingRecords[record] = dosError;
 }
 
@@ -250,11 +254,21 @@ void VirtualMachine::enter(Call call) {
 void VirtualMachine::fire(Event event, std::uint8_t dosError) {
   if (handlers_ == nullptr) return;
   switch (event) {
-    case Event::BreakKey: handlers_->onBreakKey(); break;
-    case Event::CriticalError: handlers_->onCriticalError(dosError); break;
-    case Event::DivideError: handlers_->onDivideError(); break;
-    case Event::OverflowTrap: handlers_->onOverflowTrap(); break;
-    case Event::TimerTick: handlers_->onTimerTick(); break;
+    case Event::BreakKey:
+      handlers_->onBreakKey();
+      break;
+    case Event::CriticalError:
+      handlers_->onCriticalError(dosError);
+      break;
+    case Event::DivideError:
+      handlers_->onDivideError();
+      break;
+    case Event::OverflowTrap:
+      handlers_->onOverflowTrap();
+      break;
+    case Event::TimerTick:
+      handlers_->onTimerTick();
+      break;
   }
 }
 

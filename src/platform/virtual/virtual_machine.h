@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -30,17 +31,28 @@ struct Cell {
 };
 
 struct ToneEvent {
-  std::uint64_t tick;       // fast ticks at the start
-  std::uint16_t divisor;    // 0 for "speaker off"
+  std::uint64_t tick;     // fast ticks at the start
+  std::uint16_t divisor;  // 0 for "speaker off"
 };
 
 // Platform calls at which an event can be delivered.
 enum class Call : std::uint8_t {
-  KeyTest, KeyRead, PrintChar, OpenFile, ReadRecord, CloseFile, WriteChar, ScrollUp,
+  KeyTest,
+  KeyRead,
+  PrintChar,
+  OpenFile,
+  ReadRecord,
+  CloseFile,
+  WriteChar,
+  ScrollUp,
 };
 
 enum class Event : std::uint8_t {
-  BreakKey, CriticalError, DivideError, OverflowTrap, TimerTick,
+  BreakKey,
+  CriticalError,
+  DivideError,
+  OverflowTrap,
+  TimerTick,
 };
 
 class VirtualMachine final : public Platform,
@@ -90,6 +102,9 @@ class VirtualMachine final : public Platform,
   // and this entry has come to the head of the queue.
   void pressBreak() { keys_.push_back({{}, true}); }
   std::size_t keysLeft() const { return keys_.size(); }
+  // Called at every key test, before it is answered: the place to look at the screen while
+  // the program runs (the listing polls once per line, the error screen while it waits).
+  void onKeyTest(std::function<void()> observer) { keyTestObserver_ = std::move(observer); }
   // Consecutive empty key tests after which the script counts as exhausted.
   void setIdlePollLimit(std::size_t limit) { idlePollLimit_ = limit; }
 
@@ -181,6 +196,7 @@ class VirtualMachine final : public Platform,
     bool isBreak;
   };
   std::deque<QueuedKey> keys_;
+  std::function<void()> keyTestObserver_;
   std::size_t idlePolls_ = 0;
   std::size_t idlePollLimit_ = 100000;
 

@@ -1,0 +1,119 @@
+#include "driver/driver.h"
+
+#include <algorithm>
+
+namespace tarvelin {
+
+namespace {
+constexpr std::uint8_t kCompressedMode = 0x0F;
+constexpr std::uint8_t kFormFeed = 0x0C;
+constexpr std::uint8_t kBlank = 0x20;
+}  // namespace
+
+void Driver::step(LineNumber line) {
+  // Each step is where a fault the text storage found while releasing texts surfaces, and
+  // the line a report names.
+  s_.storage.reportPendingFault();
+  s_.trap.enterStep(line);
+}
+
+void Driver::runDriver() {
+  step(10);
+  s_.trap.armErrorTrap([this] { showErrorScreen(); });
+  step(20);
+  s_.screen.clearScreen();
+  step(30);
+  showStartupScreen();
+  step(40);
+  askFileName();
+  step(50);
+  if (vars_.fileToList.empty()) s_.control.endProgram(ExitKind::Normal);
+  printListing();
+}
+
+void Driver::showStartupScreen() {
+  for (std::string_view line : kStartupLines) {
+    s_.screen.beginScreenPrint();
+    s_.printing.printText(bytesOf(line), ItemEnd::LineEnd);
+  }
+}
+
+void Driver::askFileName() {
+  s_.lineEntry.promptForLine(kFileNamePrompt, kNoQuestionMark);
+  s_.lineEntry.splitAnswer(1);
+  s_.lineEntry.takeTextItem(vars_.fileToList);
+}
+
+void Driver::printListing() {
+  step(100);
+  s_.devices.setDeviceWidth(kPrinterDevice, kListingWidth);
+  step(110);
+  s_.printer.beginPrinterPrint();
+  s_.printing.printText(s_.printer.makeCharText(kCompressedMode), ItemEnd::Stay);
+  step(120);
+  s_.devices.openChannel(vars_.fileToList, kListingChannel, ChannelMode::Input);
+
+  for (;;) {
+    step(130);
+    if (s_.devices.isEndOfFile(kListingChannel) != 0) finishListing();
+    step(140);
+    s_.lineReader.selectInputChannel(kListingChannel);
+    vars_.currentLine = s_.lineReader.readLine();
+    step(150);
+    const Bytes line = vars_.currentLine.bytes();
+    const auto blank = std::find(line.begin(), line.end(), kBlank);
+    vars_.blankPosition =
+        blank == line.end() ? 0 : static_cast<std::uint8_t>(blank - line.begin() + 1);
+    step(160);
+    vars_.lineNumberPrefix = s_.storage.slice(vars_.currentLine, 0, vars_.blankPosition);
+    step(170);
+    s_.screen.locateCursor(kStatusRow, kStatusColumn);
+    s_.screen.beginScreenPrint();
+    s_.printing.printText(bytesOf(kProgressText), ItemEnd::Stay);
+    s_.printing.printText(vars_.lineNumberPrefix, ItemEnd::LineEnd);
+    step(180);
+    vars_.lineLength = static_cast<std::uint8_t>(vars_.currentLine.size());
+    step(190);
+    if (vars_.lineLength > kListingWidth) {
+      vars_.firstPart = s_.storage.slice(vars_.currentLine, 0, kFirstPartLength);
+      vars_.restPart = s_.storage.slice(vars_.currentLine, kFirstPartLength, kMaxTextLength);
+      s_.printer.beginPrinterPrint();
+      s_.printing.printText(vars_.firstPart, ItemEnd::LineEnd);
+      s_.printer.beginPrinterPrint();
+      s_.printing.printText(vars_.restPart, ItemEnd::LineEnd);
+    } else {
+      s_.printer.beginPrinterPrint();
+      s_.printing.printText(vars_.currentLine, ItemEnd::LineEnd);
+    }
+    step(200);
+    vars_.pressedKey = s_.keyboard.pollKey();
+    if (vars_.pressedKey.equals("x") || vars_.pressedKey.equals("X")) finishListing();
+  }
+}
+
+void Driver::finishListing() {
+  step(300);
+  s_.devices.closeAllChannels();
+  step(310);
+  s_.printer.beginPrinterPrint();
+  s_.printing.printText(s_.printer.makeCharText(kFormFeed), ItemEnd::Stay);
+  step(320);
+  s_.control.restartProgram();
+}
+
+void Driver::showErrorScreen() {
+  step(370);
+  s_.screen.locateCursor(kStatusRow, kStatusColumn);
+  s_.screen.beginScreenPrint();
+  s_.printing.printText(bytesOf(kErrorWord), ItemEnd::Stay);
+  s_.printing.printNumber(s_.trap.lastErrorCode(), ItemEnd::Stay);
+  s_.printing.printText(bytesOf(kCorrectAndPressEnter), ItemEnd::LineEnd);
+  step(380);
+  do {
+    vars_.pressedKey = s_.keyboard.pollKey();
+  } while (vars_.pressedKey.empty());
+  step(390);
+  s_.control.restartProgram();
+}
+
+}  // namespace tarvelin

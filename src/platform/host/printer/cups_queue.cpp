@@ -26,8 +26,8 @@ CupsQueue::Connection CupsQueue::connect() {
 CupsQueue::CupsQueue(std::string_view name) : requested_(name) {
   const Connection http = connect();
   if (!http) {
-    reason_ = shownQueue(name) + ": no CUPS server at " + cupsServer() + " (" +
-              cupsLastErrorString() + ")";
+    // libcups keeps no useful cause for a failed connection, so the server is named instead.
+    reason_ = shownQueue(name) + ": no CUPS server answers at " + cupsServer();
     return;
   }
   cups_dest_t* dest =

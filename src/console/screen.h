@@ -59,11 +59,17 @@ class TextScreen final : public PrintTarget {
 
   // The screen as a print target.
   std::uint8_t printWidth() const override { return width_; }
-  std::uint8_t printColumn() const override { return static_cast<std::uint8_t>(cursor_.column - 1); }
+  std::uint8_t printColumn() const override {
+    return static_cast<std::uint8_t>(cursor_.column - 1);
+  }
   void printChar(std::uint8_t code) override { writeScreenChar(code); }
   void printLineEnd() override { writeScreenChar(0x0D); }
 
  private:
+  void sendCursor();
+  void advance();
+  void newLine();
+
   platform::Video& video_;
   Tones& tones_;
   Printing& printing_;

@@ -288,16 +288,19 @@ TEST(EntryCursorTest, VisibleOnlyWhileWaitingAndTallerWhileInserting) {
   EXPECT_EQ(answerOf(rig), "aXb");
 }
 
-TEST(EntryModeTest, EveryEntryBeginsInOverwriteMode) {
+TEST(EntryModeTest, TheNextEntryBeginsInOverwriteMode) {
   ConsoleRig rig;
   press(rig, Keys{"abc", kLeft, kLeft, kIns, "X", kEnter});
   rig.entry.editLine();
   EXPECT_EQ(answerOf(rig), "aXbc");
+  std::vector<std::uint8_t> shapes;
+  rig.frame.onTick = [&] { shapes.push_back(rig.vm.cursorStartLine()); };
+  rig.vm.deliverAt(platform::Call::KeyRead, 1, platform::Event::TimerTick);
   rig.screen.setCursor({3, 1});
-  press(rig, Keys{"abc", kLeft, kLeft, "X", kEnter});
+  press(rig, Keys{"abc", kEnter});
   rig.entry.editLine();
-  EXPECT_EQ(answerOf(rig), "aXc");
-  EXPECT_EQ(rig.vm.rowText(3), "aXc");
+  EXPECT_EQ(shapes, (std::vector<std::uint8_t>{6}));
+  EXPECT_EQ(answerOf(rig), "abc");
 }
 
 TEST(EntryWrapTest, InsertingMovesTheRestAcrossTheRowEnd) {

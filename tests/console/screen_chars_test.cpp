@@ -31,6 +31,17 @@ TEST(PutScreenCharTest, EveryCodeWithoutAnActionIsStoredWithAttribute07AndAdvanc
   EXPECT_TRUE(rig.vm.toneLog().empty());
 }
 
+TEST(PutScreenCharTest, TheScreensOwnCursorDecidesWhereTheCellGoes) {
+  ConsoleRig rig;
+  rig.screen.setCursor({5, 10});
+  // Something else moved the display's cursor; the screen never reads it back.
+  rig.vm.video().setCursorPosition(0, 0);
+  rig.screen.putScreenChar('A');
+  EXPECT_EQ(rig.vm.cell(5, 10).code, 'A');
+  EXPECT_EQ(rig.vm.cell(1, 1).code, ' ');
+  EXPECT_TRUE(rig.cursorAt(5, 11));
+}
+
 struct ActionCase {
   const char* name;
   friend void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }

@@ -16,8 +16,7 @@ TEST(DriveMapTest, StandardMapIsTheWorkingDirectoryOnC) {
   for (std::size_t i = 0; i < drives.directories.size(); ++i) {
     EXPECT_EQ(drives.directories[i].has_value(), i == 2) << "drive " << char('A' + i);
   }
-  EXPECT_EQ(std::filesystem::absolute(*drives.directories[2]),
-            std::filesystem::absolute(std::filesystem::current_path()) / ".");
+  EXPECT_TRUE(std::filesystem::equivalent(*drives.directories[2], std::filesystem::current_path()));
 }
 
 struct DriveOptionCase {

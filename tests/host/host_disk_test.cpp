@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -306,6 +307,21 @@ TEST_F(HostDiskRecordTest, RecordsComeFromOneLargeReadNotOneReadEach) {
   EXPECT_EQ(read(*file, 1, record), platform::RecordRead::Whole);
   EXPECT_EQ(record[0], patternByte(128));
   EXPECT_EQ(read(*file, 2, record), platform::RecordRead::Partial);
+}
+
+TEST_F(HostDiskRecordTest, BytesAppendedAfterTheOpenAreNotRead) {
+  writeFile(dir / "grows.txt", pattern(200));
+  const auto file = disk.openFile(fcb("GROWS.TXT"));
+  ASSERT_TRUE(file.has_value());
+  {
+    std::ofstream more(dir / "grows.txt", std::ios::binary | std::ios::app);
+    more << std::string(1000, 'x');
+  }
+  Record record{};
+  ASSERT_EQ(read(*file, 1, record), platform::RecordRead::Partial);
+  EXPECT_EQ(record[71], patternByte(199));
+  EXPECT_EQ(record[72], 0);
+  EXPECT_EQ(read(*file, 2, record), platform::RecordRead::NoData);
 }
 
 TEST_F(HostDiskRecordTest, ReadErrorIsAMediaErrorAndLeavesTheFileUsable) {

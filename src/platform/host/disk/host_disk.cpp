@@ -97,7 +97,9 @@ std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileContr
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
 
   const platform::FileHandle handle = nextHandle_++;
-  files_[handle].fd = std::move(file);
+  OpenFile& open = files_[handle];
+  open.fd = std::move(file);
+  open.length = static_cast<std::uint64_t>(status.st_size);
   return handle;
 }
 
@@ -106,7 +108,12 @@ void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
   file.window.clear();
   file.windowStart = offset;
   file.windowReachesEnd = false;
-  std::vector<std::uint8_t> bytes(kReadAheadBytes);
+  const bool bounded = file.length != 0;
+  const std::uint64_t left = !bounded               ? kReadAheadBytes
+                             : offset < file.length ? file.length - offset
+                                                    : 0;
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadBytes)));
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t n = ::pread(file.fd.get(), bytes.data() + got, bytes.size() - got,
@@ -121,6 +128,7 @@ void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
     }
     got += static_cast<std::size_t>(n);
   }
+  if (bounded && got == left) file.windowReachesEnd = true;
   bytes.resize(got);
   file.window = std::move(bytes);
 }

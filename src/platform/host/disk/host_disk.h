@@ -40,6 +40,11 @@ class HostDisk final : public platform::Disk {
  private:
   struct OpenFile {
     UniqueFd fd;
+    // The length at open time bounds the reading, as the size in a file control block does:
+    // bytes appended later (the printer's own file, listed while it is printed to) are never
+    // read, so a listing always ends. The kernel's own files report a length of 0 and still
+    // have content, so for 0 the reading goes on until a read finds nothing.
+    std::uint64_t length = 0;
     std::vector<std::uint8_t> window;  // the bytes of the file from windowStart on
     std::uint64_t windowStart = 0;
     bool windowReachesEnd = false;  // the last read of the window met the end of the file

@@ -13,7 +13,7 @@ namespace tarvelin::host {
 // directory and the current drive.
 struct DriveMap {
   std::array<std::optional<std::filesystem::path>, 26> directories;  // A..Z
-  std::uint8_t currentDrive = 3;                                     // 1..26
+  std::uint8_t currentDrive = 3;                                      // 1..26
 
   static DriveMap standard();
   // "L=DIR"; false with `error` set when it is not that.

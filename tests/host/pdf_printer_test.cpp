@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,19 @@ namespace status = platform::printer_status;
 using testing::listingBytes;
 using testing::quoted;
 using testing::runTool;
+
+// listing-YYYYMMDD-HHMMSS-N.pdf
+bool isJobName(const std::string& name) {
+  const std::string pattern = "listing-dddddddd-dddddd-";
+  if (name.size() < pattern.size() + 5 || !name.ends_with(".pdf")) return false;
+  for (std::size_t i = 0; i < name.size() - 4; ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(name[i])) != 0;
+    if (i >= pattern.size() ? !digit : pattern[i] == 'd' ? !digit : name[i] != pattern[i]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 class PdfPrinterTest : public ::testing::Test {
  protected:
@@ -64,9 +77,8 @@ TEST_F(PdfPrinterTest, WritesOnePdfPerJobUnderANameOfItsOwn) {
 
   const auto written = files();
   ASSERT_EQ(written.size(), 2u);
-  const std::regex name("listing-\\d{8}-\\d{6}-\\d+\\.pdf");
   for (const auto& file : written) {
-    EXPECT_TRUE(std::regex_match(file.filename().string(), name)) << file;
+    EXPECT_TRUE(isJobName(file.filename().string())) << file;
   }
   const std::string first = text(written[0]);
   const std::string second = text(written[1]);

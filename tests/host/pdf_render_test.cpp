@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,15 @@ std::string pdfinfo(const std::filesystem::path& file) {
 }
 
 int pageCount(const std::string& info) {
-  std::smatch match;
-  const std::regex pages("Pages:\\s+(\\d+)");
-  return std::regex_search(info, match, pages) ? std::stoi(match[1]) : -1;
+  const std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> found;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) found.push_back(word);
+  return found;
 }
 
 // The text of one page as laid out on a grid of `pitch` points, with the carriage's left
@@ -185,15 +192,17 @@ TEST_F(PdfContentTest, EmbedsBothFacesWithAUnicodeMap) {
   ASSERT_GT(rows.size(), 2u);
   bool regular = false;
   bool bold = false;
-  const std::regex row(
-      "^\\S+\\+(DejaVuSansMono\\S*)\\s.*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$");
+  // Each row: the subset's name, type, encoding, then embedded, subset and Unicode map as
+  // yes or no, and the object number.
   for (std::size_t i = 2; i < rows.size(); ++i) {
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(rows[i], match, row)) << rows[i];
-    EXPECT_EQ(match[2], "yes") << "embedded: " << rows[i];
-    EXPECT_EQ(match[4], "yes") << "Unicode map: " << rows[i];
-    regular = regular || match[1] == "DejaVuSansMono";
-    bold = bold || match[1] == "DejaVuSansMono-Bold";
+    const std::vector<std::string> row = words(rows[i]);
+    ASSERT_GE(row.size(), 7u) << rows[i];
+    const std::string face = row[0].substr(row[0].find('+') + 1);
+    EXPECT_EQ(face.rfind("DejaVuSansMono", 0), 0u) << rows[i];
+    EXPECT_EQ(row[row.size() - 5], "yes") << "embedded: " << rows[i];
+    EXPECT_EQ(row[row.size() - 3], "yes") << "Unicode map: " << rows[i];
+    regular = regular || face == "DejaVuSansMono";
+    bold = bold || face == "DejaVuSansMono-Bold";
   }
   EXPECT_TRUE(regular);
   EXPECT_TRUE(bold);

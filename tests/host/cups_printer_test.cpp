@@ -195,6 +195,22 @@ TEST_F(CupsPrinterTest, RenderedJobGoesOutAsANormalPdfJob) {
   EXPECT_EQ(server.jobTypes(), std::vector<std::string>{"application/pdf"});
 }
 
+TEST_F(CupsPrinterTest, LpPlusPdfPrintsEachListingAsARenderedPdfJob) {
+  auto printer = openTarget("lp+pdf:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  ListingPrinter listing(*printer);
+  ASSERT_EQ(listing.print(sampleListing(30)), 0);
+  printer->onIdle();
+  ASSERT_EQ(listing.print(sampleListing(3)), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(2));
+  EXPECT_EQ(server.jobTypes(), (std::vector<std::string>{"application/pdf", "application/pdf"}));
+  for (const std::string& job : server.jobs()) {
+    EXPECT_TRUE(job.starts_with("%PDF-")) << job.substr(0, 16);
+    EXPECT_NE(job.find("%%EOF"), std::string::npos);
+  }
+}
+
 TEST_F(CupsPrinterTest, JobThatCannotBeRenderedIsAFaultAtTheNextListing) {
   bool fail = true;
   const auto render = [&](std::span<const std::uint8_t>, const host::PrinterOptions&,

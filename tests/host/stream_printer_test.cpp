@@ -147,6 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UnavailableCase{"PdfDirectoryMissing", "pdf:", "names no directory"}),
     [](const auto& test) { return test.param.label; });
 
+TEST(PdfTargetTest, PdfDirectoryTargetWritesAFilePerListing) {
+  TempDir dir;
+  auto printer = openTarget("pdf:" + dir.path().string());
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  ASSERT_EQ(printOnceAndIdle(*printer, sampleListing(5)), 0);
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(readFile(files.front()).starts_with("%PDF-"));
+}
+
 class FifoPrinterTest : public ::testing::Test {
  protected:
   FifoPrinterTest() { EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0); }

@@ -5,17 +5,11 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/host/pdf/pdf_printer.h"
 #include "platform/host/printer/cups_pdf_printer.h"
 #include "platform/host/printer/cups_printer.h"
 #include "platform/host/printer/no_port_printer.h"
 #include "platform/host/printer/stream_printer.h"
-
-#if __has_include("platform/host/pdf/pdf_printer.h")
-#include "platform/host/pdf/pdf_printer.h"
-#define TARVELIN_HAS_PDF 1
-#else
-#define TARVELIN_HAS_PDF 0
-#endif
 
 namespace tarvelin::host {
 
@@ -49,15 +43,10 @@ std::unique_ptr<HostPrinter> namesNothing(std::string_view target, std::string_v
                                          "\" names no " + std::string(what));
 }
 
-std::unique_ptr<HostPrinter> withoutPdf(std::string_view target) {
-  return std::make_unique<NoPortPrinter>("printer target \"" + std::string(target) +
-                                         "\": PDF output is not part of this build");
-}
-
 }  // namespace
 
 std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
-                                             [[maybe_unused]] const PrinterOptions& options) {
+                                             const PrinterOptions& options) {
   ignoreWriteSignals();
   if (target == kNoPrinter) return std::make_unique<NoPortPrinter>("");
   // "lp:" is a slip for a queue name, not a file to create.
@@ -67,19 +56,11 @@ std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
   }
   if (const auto queue = queueOf(target, kCupsPdf)) {
     if (queue->empty() && target != kCupsPdf) return namesNothing(target, "queue");
-#if TARVELIN_HAS_PDF
     return openCupsPdfPrinter(*queue, options, renderPdf);
-#else
-    return withoutPdf(target);
-#endif
   }
   if (target.starts_with(kPdfPrefix)) {
     if (target.size() == kPdfPrefix.size()) return namesNothing(target, "directory");
-#if TARVELIN_HAS_PDF
     return openPdfPrinter(std::filesystem::path(target.substr(kPdfPrefix.size())), options);
-#else
-    return withoutPdf(target);
-#endif
   }
   return openPathPrinter(target, kPrinterTimeOut);
 }

@@ -18,11 +18,6 @@ inline constexpr std::string_view kDefaultPrinterTarget = "LPT1.PRN";
 // How long a printer may take no bytes at all before the write counts as timed out.
 inline constexpr std::chrono::milliseconds kPrinterTimeOut{20000};
 
-struct PrinterOptions {
-  Paper paper = Paper::Letter;
-  bool fit = false;
-};
-
 // Targets:
 //   none            no printer port (68 at every use)
 //   lp, lp:QUEUE    a raw job on the default or the named CUPS queue

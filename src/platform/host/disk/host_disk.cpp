@@ -116,7 +116,7 @@ void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
       static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadBytes)));
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::pread(file.fd.get(), bytes.data() + got, bytes.size() - got,
+    const ssize_t n = readAt_(file.fd.get(), bytes.data() + got, bytes.size() - got,
                               static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;

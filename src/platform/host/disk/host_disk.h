@@ -4,7 +4,10 @@
 // matched against the entries of its drive's directory, and records are served from large
 // reads of the host file.
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -37,6 +40,11 @@ class HostDisk final : public platform::Disk {
 
   std::size_t openFiles() const { return files_.size(); }
 
+  // The one call every byte of a file is read with, pread(2) unless a test puts a failing
+  // read in its place to bring the host's read errors about at a point of its choosing.
+  using ReadAt = std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)>;
+  void setReadAtForTest(ReadAt readAt) { readAt_ = std::move(readAt); }
+
  private:
   struct OpenFile {
     UniqueFd fd;
@@ -58,6 +66,7 @@ class HostDisk final : public platform::Disk {
   platform::InterruptHandlers* handlers_ = nullptr;
   std::map<platform::FileHandle, OpenFile> files_;
   platform::FileHandle nextHandle_ = 1;
+  ReadAt readAt_ = ::pread;
 };
 
 }  // namespace tarvelin::host

@@ -1,0 +1,332 @@
+// Faults of real host printer targets in the middle of a listing: a device that takes
+// nothing, a FIFO whose reader goes away, a capture file whose writes start failing, a CUPS
+// server that goes away, a PDF directory that can no longer take the file. Each run shows the
+// error screen with the code and starts over, and the target holds exactly the bytes it
+// took, compared with the byte stream the test machine's printer records for the same run.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/cups_server.h"
+#include "host/temp_dir.h"
+#include "listing_files.h"
+#include "platform/host/pdf/pdf_printer.h"
+#include "platform/host/printer/open_printer.h"
+#include "platform/host/unique_fd.h"
+#include "rig.h"
+
+namespace tarvelin::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::readFile;
+using hosttest::TempDir;
+using hosttest::writeFile;
+
+constexpr int kDeviceFault = 25;
+constexpr std::uint8_t kCompressedMode = 0x0F;
+
+std::unique_ptr<host::HostPrinter> openTarget(const std::string& target) {
+  return host::openHostPrinter(target, host::PrinterOptions{});
+}
+
+// Lowers the size a file written by this process may reach, the way a full quota or a file
+// size limit stops a capture file; the writes past it fail with EFBIG.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() { ::getrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() { lift(); }
+
+  void limitTo(std::size_t bytes) {
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  }
+  void lift() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+// The reading end of a FIFO, held open by the test and drained without waiting.
+class FifoReader {
+ public:
+  explicit FifoReader(const fs::path& fifo)
+      : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+
+  bool open() const { return fd_.valid(); }
+  void drain() {
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd_.get(), chunk, sizeof chunk);
+      if (n <= 0) return;
+      received_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  // Goes away: what is still in the pipe is lost, as with a reader that dies.
+  void close() { fd_.reset(); }
+  const std::string& received() const { return received_; }
+
+ private:
+  host::UniqueFd fd_;
+  std::string received_;
+};
+
+struct Reference {
+  std::string printed;
+  std::vector<int> errors;
+};
+
+class TargetFaultTest : public ::testing::Test {
+ protected:
+  TargetFaultTest() {
+    fs::create_directory(dir / "d");
+    writeFile(dir / "d" / "big.txt", listingFile(300));
+    writeFile(dir / "d" / "huge.txt", listingFile(900, 'H'));
+    writeFile(dir / "d" / "small.txt", listingFile(12, 'S'));
+    drives.directories[3] = dir / "d";
+  }
+
+  // The same answers on the test machine's recording printer, refusing what the host target
+  // refused.
+  Reference reference(const std::vector<std::string>& names,
+                      const std::vector<TappedPrinter::Refusal>& refusals = {}) {
+    host::HostDisk disk(drives);
+    Rig rig(&disk);
+    rig.answers(names);
+    refuseLikeTheHost(rig, refusals);
+    EXPECT_EQ(rig.run(), ExitKind::Normal);
+    return {rig.vm.printed(), rig.errorsShown()};
+  }
+
+  TempDir dir;
+  host::DriveMap drives = host::DriveMap::standard();
+};
+
+TEST_F(TargetFaultTest, FullDeviceFailsEveryListingAndAFailureFoundWhileIdleIsNotLost) {
+  auto target = openTarget("/dev/full");
+  ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
+  TappedPrinter tap(*target);
+  host::HostDisk disk(drives);
+  Rig rig(&disk, &tap);
+  // The small listing fits in what the target holds back, so its failure only shows when
+  // the bytes are let go at the prompt; the next listing's first byte reports it.
+  rig.answers({"d:big.txt", "d:small.txt", "d:big.txt"});
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+  EXPECT_EQ(rig.errorsShown(), (std::vector<int>{kDeviceFault, kDeviceFault}));
+  ASSERT_EQ(tap.refusals().size(), 2u);
+  const std::size_t firstListing = reference({"d:big.txt"}).printed.size();
+  EXPECT_LT(tap.refusals()[0].index, firstListing) << "reported while the listing ran";
+  EXPECT_EQ(tap.refusals()[1].byte, kCompressedMode);
+  EXPECT_EQ(tap.refusals()[1].index, tap.sent()) << "nothing of the third listing after it";
+}
+
+TEST_F(TargetFaultTest, FifoReaderGoneInTheMiddleOfALine) {
+  const std::vector<std::string> names{"d:big.txt", "d:big.txt"};
+  const std::size_t cut = midLine(reference(names).printed, 10000);
+  const fs::path fifo = dir / "lpt1.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FifoReader first(fifo);
+  ASSERT_TRUE(first.open());
+  std::unique_ptr<FifoReader> second;
+
+  auto target = openTarget(fifo.string());
+  TappedPrinter tap(*target);
+  tap.beforeByte([&](std::size_t index) {
+    FifoReader& reader = second ? *second : first;
+    if (index % 1024 == 0) reader.drain();
+    if (index == cut && !second) {
+      first.drain();
+      first.close();
+    }
+  });
+  host::HostDisk disk(drives);
+  Rig rig(&disk, &tap);
+  rig.answers(names);
+  rig.onErrorScreen([&](int) { second = std::make_unique<FifoReader>(fifo); });
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+  ASSERT_TRUE(second && second->open());
+  second->drain();
+
+  EXPECT_EQ(rig.errorsShown(), std::vector<int>{kDeviceFault});
+  ASSERT_EQ(tap.refusals().size(), 1u);
+  const Reference expected = reference(names, tap.refusals());
+  EXPECT_EQ(expected.errors, rig.errorsShown());
+  const std::size_t resumed = tap.refusals()[0].index - 1;
+  ASSERT_GT(first.received().size(), 0u);
+  ASSERT_LT(first.received().size(), cut);
+  EXPECT_EQ(first.received(), expected.printed.substr(0, first.received().size()));
+  EXPECT_EQ(second->received(), expected.printed.substr(resumed));
+}
+
+TEST_F(TargetFaultTest, CaptureFileWhoseWritesStartFailing) {
+  const std::vector<std::string> names{"d:big.txt", "d:big.txt"};
+  const std::size_t taken = midLine(reference(names).printed, 6000) - 1;
+  const fs::path capture = dir / "capture.prn";
+  auto target = openTarget(capture.string());
+  TappedPrinter tap(*target);
+  host::HostDisk disk(drives);
+  Rig rig(&disk, &tap);
+  rig.answers(names);
+  FileSizeLimit limit;
+  // Room again by the time the user has read the error.
+  rig.onErrorScreen([&](int) { limit.lift(); });
+  limit.limitTo(taken);
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+  limit.lift();
+
+  EXPECT_EQ(rig.errorsShown(), std::vector<int>{kDeviceFault});
+  ASSERT_EQ(tap.refusals().size(), 1u);
+  const Reference expected = reference(names, tap.refusals());
+  EXPECT_EQ(expected.errors, rig.errorsShown());
+  const std::size_t resumed = tap.refusals()[0].index - 1;
+  ASSERT_LT(taken, resumed);
+  EXPECT_EQ(readFile(capture),
+            expected.printed.substr(0, taken) + expected.printed.substr(resumed));
+}
+
+TEST_F(TargetFaultTest, CupsServerGoneInTheMiddleOfAJob) {
+  hosttest::CupsServer server;
+  server.start();
+  // Longer than what libcups gathers before it writes to the server, so the write that
+  // meets the missing server comes while the listing runs.
+  const std::vector<std::string> names{"d:huge.txt", "d:big.txt"};
+  const std::size_t cut = midLine(reference(names).printed, 6000);
+  auto target = openTarget("lp:raw");
+  ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
+  TappedPrinter tap(*target);
+  tap.beforeByte([&](std::size_t index) {
+    if (index == cut) server.stop();
+  });
+  host::HostDisk disk(drives);
+  Rig rig(&disk, &tap);
+  rig.answers(names);
+  rig.onErrorScreen([&](int) { server.start(); });
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+
+  EXPECT_EQ(rig.errorsShown(), std::vector<int>{kDeviceFault});
+  ASSERT_EQ(tap.refusals().size(), 1u);
+  const Reference expected = reference(names, tap.refusals());
+  const std::size_t resumed = tap.refusals()[0].index - 1;
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expected.printed.substr(resumed)});
+}
+
+// What becomes of the PDF directory, and when.
+struct PdfFault {
+  std::string label;
+  bool duringTheJob;  // while the first listing is printed, else before the second begins
+  std::function<void(const fs::path& dir, FileSizeLimit& limit)> breakIt;
+  std::function<void(const fs::path& dir, FileSizeLimit& limit)> repairIt;
+  std::size_t filesAfter;  // PDFs in the directory at the end
+};
+
+std::ostream& operator<<(std::ostream& out, const PdfFault& fault) {
+  return out << fault.label;
+}
+
+void removeDirectory(const fs::path& dir, FileSizeLimit&) {
+  fs::remove_all(dir);
+}
+void makeDirectory(const fs::path& dir, FileSizeLimit&) {
+  fs::create_directory(dir);
+}
+
+class PdfFaultTest : public TargetFaultTest, public ::testing::WithParamInterface<PdfFault> {
+ protected:
+  static std::vector<fs::path> pdfsIn(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  static std::string textOf(const fs::path& pdf) {
+    const fs::path text = pdf.string() + ".txt";
+    const std::string command =
+        "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return "(pdftotext failed on " + pdf.string() + ")";
+    const std::string result = readFile(text);
+    fs::remove(text);
+    return result;
+  }
+};
+
+TEST_P(PdfFaultTest, ErrorScreenAndTheListingAfterTheRepairIsRendered) {
+  const PdfFault& fault = GetParam();
+  const std::vector<std::string> names{"d:small.txt", "d:small.txt", "d:small.txt"};
+  const fs::path pdfDir = dir / "pdf";
+  auto target = openTarget("pdf:" + pdfDir.string());
+  ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
+  TappedPrinter tap(*target);
+  FileSizeLimit limit;
+  const std::size_t cut = midLine(reference({names[0]}).printed, 100);
+  if (fault.duringTheJob) {
+    tap.beforeByte([&](std::size_t index) {
+      if (index == cut) fault.breakIt(pdfDir, limit);
+    });
+  }
+  host::HostDisk disk(drives);
+  Rig rig(&disk, &tap);
+  rig.onPrompt([&](std::size_t prompt) {
+    if (prompt == 1 && !fault.duringTheJob) fault.breakIt(pdfDir, limit);
+    return prompt < names.size() ? names[prompt] : std::string();
+  });
+  rig.onErrorScreen([&](int) { fault.repairIt(pdfDir, limit); });
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+  limit.lift();
+
+  // The failure shows at the first byte after it, the next listing's.
+  EXPECT_EQ(rig.errorsShown(), std::vector<int>{kDeviceFault});
+  ASSERT_EQ(tap.refusals().size(), 1u);
+  EXPECT_EQ(tap.refusals()[0].byte, kCompressedMode);
+  const std::vector<fs::path> pdfs = pdfsIn(pdfDir);
+  ASSERT_EQ(pdfs.size(), fault.filesAfter);
+
+  // The last PDF holds the listing after the repair, as the renderer draws the reference
+  // stream from the refused byte on.
+  const Reference expected = reference(names, tap.refusals());
+  const std::string resumed = expected.printed.substr(tap.refusals()[0].index - 1);
+  const fs::path rendered = dir / "expected.pdf";
+  host::renderPdf(std::span(reinterpret_cast<const std::uint8_t*>(resumed.data()), resumed.size()),
+                  host::PrinterOptions{}, rendered);
+  const std::string shown = textOf(pdfs.back());
+  EXPECT_NE(shown.find("120 PRINT"), std::string::npos) << shown;
+  EXPECT_EQ(shown, textOf(rendered));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PdfFaultTest,
+    ::testing::Values(
+        PdfFault{"DirectoryRemovedBetweenListings", false, removeDirectory, makeDirectory, 1},
+        PdfFault{"DirectoryReplacedByAFile", false,
+                 [](const fs::path& dir, FileSizeLimit&) {
+                   fs::rename(dir, dir.string() + ".away");
+                   writeFile(dir, "in the way");
+                 },
+                 [](const fs::path& dir, FileSizeLimit&) {
+                   fs::remove(dir);
+                   fs::rename(dir.string() + ".away", dir);
+                 },
+                 2},
+        PdfFault{"DirectoryRemovedDuringTheJob", true, removeDirectory, makeDirectory, 1},
+        PdfFault{"WritesFailDuringTheJob", true,
+                 [](const fs::path&, FileSizeLimit& limit) { limit.limitTo(64); },
+                 [](const fs::path&, FileSizeLimit& limit) { limit.lift(); }, 1}),
+    [](const auto& test) { return test.param.label; });
+
+}  // namespace
+}  // namespace tarvelin::reliability

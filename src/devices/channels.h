@@ -110,13 +110,25 @@ class Devices {
   PrinterTargetSettings& printerTarget() { return printerTarget_; }
   std::size_t openChannels() const;
 
+  // Lets a test run the channel memory out: once `channels` more Channels have been made,
+  // opening raises 7 "Out of memory" as a failed allocation does.
+  void limitChannelMemoryForTest(std::size_t channels) { channelMemoryLeft_ = channels; }
+
  private:
+  // Raises 68 "Device Unavailable" for a device row that is not available.
+  void requireAvailable(DeviceId id) const;
+  // Raises 7 "Out of memory" when no Channel can be made.
+  std::unique_ptr<Channel> allocateChannel();
+  // Raises 52 "Bad file number" when no Channel has the number.
+  Channel& requireChannel(ChannelNumber number);
+
   platform::Disk& disk_;
   platform::Printer& printer_;
   const PrintTarget& screen_;
   std::array<DeviceEntry, kDeviceCount> table_;
   PrinterTargetSettings printerTarget_;
   std::unique_ptr<Channel> head_;
+  std::optional<std::size_t> channelMemoryLeft_;
 };
 
 }  // namespace tarvelin

@@ -22,6 +22,9 @@ class LineReader {
   Devices& devices_;
   Printing& printing_;
   TextStorage& storage_;
+  // The number the selection was made with: a Channel closed since is no longer found under
+  // it, so a read never reaches a Channel that is gone.
+  ChannelNumber selectedNumber_ = 0;
 };
 
 }  // namespace tarvelin

@@ -31,6 +31,11 @@ class PrinterOutput final : public PrintTarget {
   void printLineEnd() override { writePrinterByte(0x0D); }
 
  private:
+  // LPT1's row; raises 68 "Device Unavailable" when it has no port.
+  const DeviceEntry& availablePrinter() const;
+  // One byte to the printer service; raises on a bad status.
+  void send(std::uint8_t byte);
+
   platform::Printer& printer_;
   Devices& devices_;
   Printing& printing_;

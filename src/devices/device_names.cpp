@@ -1,0 +1,76 @@
+#include <algorithm>
+
+#include "devices/channels.h"
+#include "devices/device_table.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr std::uint8_t kNamePositions = 8;
+constexpr std::uint8_t kExtensionPositions = 3;
+constexpr std::uint8_t kAllPositions = kNamePositions + kExtensionPositions;
+
+// Only the letters a to z count as their capitals; every other byte stays as it is.
+constexpr std::uint8_t toCapital(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+
+bool namesDevice(Bytes prefix, std::string_view device) {
+  return prefix.size() == device.size() &&
+         std::equal(prefix.begin(), prefix.end(), device.begin(), [](std::uint8_t a, char b) {
+           return toCapital(a) == static_cast<std::uint8_t>(b);
+         });
+}
+
+}  // namespace
+
+std::optional<DevicePrefix> parseDevicePrefix(Bytes name) {
+  const auto colon = std::find(name.begin(), name.end(), std::uint8_t{':'});
+  if (colon == name.end()) return DevicePrefix{.rest = name};
+
+  const std::size_t length = static_cast<std::size_t>(colon - name.begin());
+  if (length == 0) return std::nullopt;
+  const Bytes prefix = name.first(length);
+  const Bytes rest = name.subspan(length + 1);
+
+  if (length == 1) {
+    const std::uint8_t letter = toCapital(prefix[0]);
+    if (letter < 'A' || letter > 'Z') return std::nullopt;
+    return DevicePrefix{.kind = DevicePrefix::Kind::Drive,
+                        .drive = static_cast<std::uint8_t>(letter - 'A' + 1),
+                        .rest = rest};
+  }
+
+  // The first row whose name matches wins, so the table's order is the order of matching.
+  for (std::size_t row = 0; row < kDeviceCount; ++row) {
+    if (namesDevice(prefix, kDeviceTableAtLoad[row].name)) {
+      return DevicePrefix{
+          .kind = DevicePrefix::Kind::Device, .device = static_cast<DeviceId>(row), .rest = rest};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DiskFileName> fillDiskFileName(Bytes rest, std::uint8_t drive) {
+  DiskFileName result;
+  result.drive = drive;
+  result.name.fill(' ');
+  std::uint8_t filled = 0;
+  for (std::uint8_t c : rest) {
+    if (filled == kAllPositions) break;
+    if (c < 0x20) return std::nullopt;
+    if (c != '.') {
+      result.name[filled++] = c;
+      continue;
+    }
+    // A dot may only stand between a non-empty name and the extension; once the extension
+    // has begun there is no room for another.
+    const std::uint8_t left = kAllPositions - filled;
+    if (filled == 0 || left < kExtensionPositions) return std::nullopt;
+    if (left > kExtensionPositions) filled = kNamePositions;
+  }
+  return result;
+}
+
+}  // namespace tarvelin

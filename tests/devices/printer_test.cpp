@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device_machine.h"
+#include "devices/printer.h"
+
+namespace tarvelin::devtest {
+namespace {
+
+std::string repeat(std::size_t n, char c) {
+  return std::string(n, c);
+}
+
+class PrinterFixture : protected DeviceMachine {
+ protected:
+  PrinterFixture() { devices.initDevices(); }
+
+  void print(std::string_view text, ItemEnd end) {
+    printer.beginPrinterPrint();
+    printing.printText(bytesOf(text), end);
+  }
+  std::uint8_t column() const { return devices.device(DeviceId::LPT1).column; }
+  // What reached the printer since the last call.
+  std::string takePrinted() {
+    std::string bytes = vm.printed();
+    vm.clearPrinted();
+    return bytes;
+  }
+};
+
+class PrinterTest : public ::testing::Test, protected PrinterFixture {};
+
+TEST_F(PrinterTest, WorkedListingAtWidth132) {
+  devices.setDeviceWidth("lpt1:", 132);
+  struct Step {
+    std::string text;
+    ItemEnd end;
+    std::string sent;
+  };
+  const std::vector<Step> steps = {
+      {"\x0F", ItemEnd::Stay, "\x0F"},
+      {repeat(131, 'a'), ItemEnd::LineEnd, repeat(131, 'a') + "\r\n"},
+      {repeat(132, 'b'), ItemEnd::LineEnd, repeat(132, 'b') + "\r\n\r\n"},
+      {repeat(130, 'c'), ItemEnd::LineEnd, repeat(130, 'c') + "\r\n"},
+      {repeat(125, 'd'), ItemEnd::LineEnd, repeat(125, 'd') + "\r\n"},
+      {repeat(200, 'e'), ItemEnd::LineEnd, repeat(132, 'e') + "\r\n" + repeat(68, 'e') + "\r\n"},
+      {"\x0C", ItemEnd::Stay, "\x0C"},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    print(steps[i].text, steps[i].end);
+    EXPECT_EQ(takePrinted(), steps[i].sent);
+    EXPECT_EQ(column(), 0);
+  }
+}
+
+TEST_F(PrinterTest, ByteCharTextsGoThroughThePrintLikeAnyText) {
+  printer.beginPrinterPrint();
+  printing.printText(printer.makeCharText(15), ItemEnd::Stay);
+  printing.printText(printer.makeCharText(0), ItemEnd::Stay);
+  EXPECT_EQ(vm.printed(), std::string("\x0F\0", 2));
+  EXPECT_EQ(column(), 0);
+}
+
+struct FitCase {
+  std::size_t length;
+  std::string sent;
+  std::uint8_t columnAfter;
+  friend std::ostream& operator<<(std::ostream& out, const FitCase& c) {
+    return out << c.length << " bytes";
+  }
+};
+
+class PrinterFitting : public ::testing::TestWithParam<FitCase>, protected PrinterFixture {};
+
+TEST_P(PrinterFitting, TextAtColumn100OfWidth132) {
+  const FitCase& c = GetParam();
+  devices.setDeviceWidth("lpt1:", 132);
+  print(repeat(100, 'p'), ItemEnd::Stay);
+  ASSERT_EQ(column(), 100);
+  takePrinted();
+  print(repeat(c.length, 't'), ItemEnd::Stay);
+  EXPECT_EQ(takePrinted(), c.sent);
+  EXPECT_EQ(column(), c.columnAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PrinterFitting,
+                         ::testing::Values(FitCase{40, "\r\n" + repeat(40, 't'), 40},
+                                           FitCase{33, "\r\n" + repeat(33, 't'), 33},
+                                           FitCase{32, repeat(32, 't') + "\r\n", 0},
+                                           FitCase{31, repeat(31, 't'), 131}, FitCase{0, "", 100}));
+
+struct StatusCase {
+  std::uint8_t status;
+  ErrorCode code;
+  friend std::ostream& operator<<(std::ostream& out, const StatusCase& c) {
+    return out << "status " << std::hex << int{c.status};
+  }
+};
+
+class PrinterStatus : public ::testing::TestWithParam<StatusCase>, protected PrinterFixture {};
+
+TEST_P(PrinterStatus, MapsTheStatusToAnError) {
+  const StatusCase& c = GetParam();
+  vm.failPrinterAfter(0, c.status);
+  EXPECT_EQ(raisedBy([&] { print("AB", ItemEnd::Stay); }), c.code);
+  // A byte that raised is not counted, and the print stops at it.
+  EXPECT_EQ(column(), c.code == 0 ? 2 : 0);
+  EXPECT_EQ(vm.printCalls(), c.code == 0 ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, PrinterStatus,
+                         ::testing::Values(StatusCase{0x29, 27}, StatusCase{0x28, 27},
+                                           StatusCase{0xFF, 27}, StatusCase{0x08, 25},
+                                           StatusCase{0x09, 25}, StatusCase{0x98, 25},
+                                           StatusCase{0x01, 24}, StatusCase{0x21, 24},
+                                           StatusCase{0x20, 0}, StatusCase{0x10, 0},
+                                           StatusCase{0x90, 0}, StatusCase{0x40, 0},
+                                           StatusCase{0x00, 0}));
+
+struct FailureCase {
+  std::string_view why;
+  std::uint8_t width;
+  std::string text;
+  ItemEnd end;
+  std::size_t accepted;
+  std::uint8_t status;
+  ErrorCode code;
+  std::string sent;
+  std::uint8_t columnAfter;
+  friend std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.why; }
+};
+
+class PrinterFailure : public ::testing::TestWithParam<FailureCase>, protected PrinterFixture {};
+
+TEST_P(PrinterFailure, StopsAtOnceAndKeepsTheAcceptedCount) {
+  const FailureCase& c = GetParam();
+  devices.setDeviceWidth("lpt1:", c.width);
+  vm.failPrinterAfter(c.accepted, c.status);
+  EXPECT_EQ(raisedBy([&] { print(c.text, c.end); }), c.code);
+  EXPECT_EQ(vm.printed(), c.sent);
+  EXPECT_EQ(column(), c.columnAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, PrinterFailure,
+                         ::testing::Values(FailureCase{"in the middle of a text", 132, "ABCDEFGHIJ",
+                                                       ItemEnd::LineEnd, 4, 0x08, 25, "ABCD", 4},
+                                           FailureCase{"on the line end", 132, "ABCD",
+                                                       ItemEnd::LineEnd, 4, 0x01, 24, "ABCD", 4},
+                                           FailureCase{"on the LF after a CR", 132, "AB\rCD",
+                                                       ItemEnd::Stay, 3, 0x01, 24, "AB\r", 2},
+                                           FailureCase{"on the LF of the line end", 132, "ABC",
+                                                       ItemEnd::LineEnd, 4, 0x29, 27, "ABC\r", 3},
+                                           FailureCase{"on the line end at the width", 4, "ABCDEF",
+                                                       ItemEnd::Stay, 4, 0x08, 25, "ABCD", 4},
+                                           FailureCase{"on the fitting line end", 10, "ABCDEFGH",
+                                                       ItemEnd::Stay, 0, 0x01, 24, "", 0}));
+
+TEST_F(PrinterTest, FailureOnTheFittingLineEndAfterAColumnKeepsIt) {
+  devices.setDeviceWidth("lpt1:", 10);
+  print("ABCDEF", ItemEnd::Stay);
+  vm.failPrinterAfter(0, 0x08);
+  EXPECT_EQ(raisedBy([&] { print("GHIJK", ItemEnd::Stay); }), 25);
+  EXPECT_EQ(vm.printed(), "ABCDEF");
+  EXPECT_EQ(column(), 6);
+}
+
+TEST_F(PrinterTest, NextPrintAfterAFailureIsFittedAgainstTheKeptColumn) {
+  devices.setDeviceWidth("lpt1:", 132);
+  vm.failPrinterAfter(100, 0x08);
+  EXPECT_EQ(raisedBy([&] { print(repeat(120, 'x'), ItemEnd::LineEnd); }), 25);
+  ASSERT_EQ(column(), 100);
+  vm.repairPrinter();
+  takePrinted();
+  print(repeat(40, 'y'), ItemEnd::LineEnd);
+  EXPECT_EQ(takePrinted(), "\r\n" + repeat(40, 'y') + "\r\n");
+}
+
+struct ControlCase {
+  std::string text;
+  std::string sent;
+  std::uint8_t columnAfter;
+  friend std::ostream& operator<<(std::ostream& out, const ControlCase& c) {
+    return out << hexBytes(c.text);
+  }
+};
+
+class PrinterControlBytes : public ::testing::TestWithParam<ControlCase>,
+                            protected PrinterFixture {};
+
+TEST_P(PrinterControlBytes, OnlyPrintableBytesMoveTheColumn) {
+  const ControlCase& c = GetParam();
+  print("12345", ItemEnd::Stay);
+  takePrinted();
+  print(c.text, ItemEnd::Stay);
+  EXPECT_EQ(takePrinted(), c.sent);
+  EXPECT_EQ(column(), c.columnAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, PrinterControlBytes,
+    ::testing::Values(ControlCase{"\x0F", "\x0F", 5}, ControlCase{"\x0C", "\x0C", 5},
+                      ControlCase{"A\x09\x08"
+                                  "B",
+                                  "A\x09\x08"
+                                  "B",
+                                  7},
+                      ControlCase{"AB\nCD", "AB\nCD", 9}, ControlCase{"AB\rCD", "AB\r\nCD", 2},
+                      ControlCase{std::string(1, '\0'), std::string(1, '\0'), 5},
+                      ControlCase{"\x1F\x20", "\x1F\x20", 6}, ControlCase{"\xFF", "\xFF", 6}));
+
+TEST_F(PrinterTest, FirstLineAfterTheModeByteIsFittedAgainstTheFullWidth) {
+  devices.setDeviceWidth("lpt1:", 132);
+  print("\x0F", ItemEnd::Stay);
+  print(repeat(132, 'w'), ItemEnd::LineEnd);
+  EXPECT_EQ(vm.printed(), "\x0F" + repeat(132, 'w') + "\r\n\r\n");
+}
+
+TEST_F(PrinterTest, EmptyTextWithLineEndSendsCrLf) {
+  print("", ItemEnd::LineEnd);
+  EXPECT_EQ(vm.printed(), "\r\n");
+}
+
+TEST_F(PrinterTest, DefaultWidthIs80) {
+  print(repeat(81, 'k'), ItemEnd::Stay);
+  EXPECT_EQ(vm.printed(), repeat(80, 'k') + "\r\n" + "k");
+}
+
+TEST_F(PrinterTest, WidthOf255AddsNoLineEnd) {
+  devices.setDeviceWidth("lpt1:", 255);
+  print(repeat(255, 'n'), ItemEnd::Stay);
+  EXPECT_EQ(takePrinted(), repeat(255, 'n'));
+  print("m", ItemEnd::Stay);
+  EXPECT_EQ(takePrinted(), "m");
+}
+
+TEST_F(PrinterTest, WidthOf255FitsNothing) {
+  devices.setDeviceWidth("lpt1:", 255);
+  print(repeat(10, 'n'), ItemEnd::Stay);
+  print(repeat(250, 'o'), ItemEnd::Stay);
+  EXPECT_EQ(vm.printed(), repeat(10, 'n') + repeat(250, 'o'));
+}
+
+TEST_F(PrinterTest, BeginEndsTheInputSelectionAndSendsNothing) {
+  vm.addFile("A.TXT", "10 A\r\n");
+  devices.openChannel(bytesOf("A.TXT"), 1, ChannelMode::Input);
+  reader.selectInputChannel(1);
+  printer.beginPrinterPrint();
+  EXPECT_EQ(printing.currentTarget(), &printer);
+  EXPECT_EQ(printing.inputSelection(), nullptr);
+  EXPECT_EQ(vm.printCalls(), 0u);
+}
+
+TEST(PrinterWithoutPort, RaisesUnavailableBeforeAnythingIsSent) {
+  DeviceMachine m;
+  m.vm.setPortPresent(0, false);
+  m.devices.initDevices();
+  m.printer.beginPrinterPrint();
+  EXPECT_EQ(raisedBy([&] { m.printing.printText(bytesOf("10 A"), ItemEnd::LineEnd); }), 68);
+  EXPECT_EQ(raisedBy([&] { m.printing.printText(bytesOf(""), ItemEnd::Stay); }), 68);
+  EXPECT_EQ(raisedBy([&] { m.printing.endLine(); }), 68);
+  EXPECT_EQ(raisedBy([&] { m.printer.writePrinterByte('A'); }), 68);
+  EXPECT_EQ(raisedBy([&] { m.printer.printColumn(); }), 68);
+  EXPECT_EQ(m.vm.printCalls(), 0u);
+  EXPECT_EQ(m.vm.initialisations(0), 0);
+}
+
+struct CharCase {
+  std::int16_t code;
+  ErrorCode error;
+  friend std::ostream& operator<<(std::ostream& out, const CharCase& c) { return out << c.code; }
+};
+
+class MakeCharText : public ::testing::TestWithParam<CharCase>, protected DeviceMachine {};
+
+TEST_P(MakeCharText, GivesOneByteOrRaises5) {
+  const CharCase& c = GetParam();
+  TextValue text;
+  EXPECT_EQ(raisedBy([&] { text = printer.makeCharText(c.code); }), c.error);
+  if (c.error != 0) {
+    EXPECT_EQ(storage.liveTexts(), 0u);
+    return;
+  }
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0], c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, MakeCharText,
+                         ::testing::Values(CharCase{0, 0}, CharCase{12, 0}, CharCase{15, 0},
+                                           CharCase{255, 0}, CharCase{256, 5}, CharCase{-1, 5},
+                                           CharCase{-32768, 5}, CharCase{32767, 5}));
+
+}  // namespace
+}  // namespace tarvelin::devtest

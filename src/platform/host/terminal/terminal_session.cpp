@@ -115,17 +115,25 @@ TerminalSession::TerminalSession(SignalRouter& signals) : signals_(signals) {
                               "\" is not known");
   }
   set_term(screen_);
-  takeProgramMode();
-  if (has_colors()) {
-    start_color();
-    use_default_colors();
+  try {
+    takeProgramMode();
+    if (has_colors()) {
+      start_color();
+      use_default_colors();
+    }
+    rows_ = LINES;
+    columns_ = COLS;
+    hasAlternateScreen_ = !capability("smcup").empty();
+    clearSequence_ = withoutPadding(capability("clear"));
+    collectKeySequences();
+    prepareEmergencyRestore();
+  } catch (...) {
+    // The destructor does not run for a guard that was never finished being built.
+    endwin();
+    ::tcsetattr(kInputFd, TCSADRAIN, &shellMode_);
+    delscreen(screen_);
+    throw;
   }
-  rows_ = LINES;
-  columns_ = COLS;
-  hasAlternateScreen_ = !capability("smcup").empty();
-  clearSequence_ = withoutPadding(capability("clear"));
-  collectKeySequences();
-  prepareEmergencyRestore();
   signals_.setEmergencyRestore(&emergency_);
 }
 

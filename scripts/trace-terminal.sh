@@ -53,7 +53,7 @@ if ! command -v strace >/dev/null; then
   exit 0
 fi
 
-for ((n = 10; n < 10 + lines; ++n)); do printf '%d PRINT "LINE %d"\r\n' "$n" "$n"; done > "$work/LIST.TXT"
+for ((n = 10; n < 10 + lines; ++n)); do printf '%d line %d of the listing\r\n' "$n" "$n"; done > "$work/LIST.TXT"
 start "exec strace -e trace=write -e signal=none -o '$work/trace' '$binary' --printer '$work/listing.prn'"
 before=$(grep -c '^write(1,' "$work/trace" || true)
 pane send-keys -l "LIST.TXT"

@@ -20,8 +20,8 @@ TEST(Options, NoneGivesTheDefaults) {
   EXPECT_TRUE(parsed.options.drives.empty());
   EXPECT_FALSE(parsed.options.currentDrive.has_value());
   EXPECT_EQ(parsed.options.printer, "LPT1.PRN");
-  EXPECT_EQ(parsed.options.paper, PaperChoice::Letter);
-  EXPECT_FALSE(parsed.options.fit);
+  EXPECT_EQ(parsed.options.printerOptions.paper, Paper::Letter);
+  EXPECT_FALSE(parsed.options.printerOptions.fit);
 }
 
 TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
@@ -34,8 +34,8 @@ TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
   EXPECT_EQ(parsed.options.drives, (std::vector<std::string>{"A=/tmp/floppy", "D=/srv"}));
   EXPECT_EQ(parsed.options.currentDrive, std::optional<std::string>("D"));
   EXPECT_EQ(parsed.options.printer, "none");
-  EXPECT_EQ(parsed.options.paper, PaperChoice::A4);
-  EXPECT_TRUE(parsed.options.fit);
+  EXPECT_EQ(parsed.options.printerOptions.paper, Paper::A4);
+  EXPECT_TRUE(parsed.options.printerOptions.fit);
 }
 
 TEST(Options, EveryVideoModeFromZeroToSeven) {
@@ -81,7 +81,7 @@ TEST_P(RejectsOptions, WithAOneLineReason) {
 INSTANTIATE_TEST_SUITE_P(Cases, RejectsOptions,
                          testing::Values(BadCase{{"--colour"}, "unknown option '--colour'"},
                                          BadCase{{"-q"}, "unknown option '-q'"},
-                                         BadCase{{"LISTING.BAS"}, "'LISTING.BAS'"},
+                                         BadCase{{"LISTING.TXT"}, "'LISTING.TXT'"},
                                          BadCase{{"--video-mode"}, "--video-mode needs a value"},
                                          BadCase{{"--video-mode", "8"}, "0 to 7, not '8'"},
                                          BadCase{{"--video-mode", "03"}, "not '03'"},

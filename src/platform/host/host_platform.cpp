@@ -3,8 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <utility>
-
 #include "platform/host/host_termination.h"
 
 namespace tarvelin::host {
@@ -15,8 +13,7 @@ constexpr std::uint8_t kColourMode80 = 3;
 constexpr std::uint8_t kColourMode40 = 1;
 }  // namespace
 
-HostPlatform::HostPlatform(platform::Disk& disk, DiskHandlerHook setDiskHandlers,
-                           HostPrinter& printer, const TerminalOptions& options)
+HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options)
     : session_(signals_),
       input_(STDIN_FILENO, signals_.wakeFd()),
       renderer_(session_),
@@ -25,8 +22,8 @@ HostPlatform::HostPlatform(platform::Disk& disk, DiskHandlerHook setDiskHandlers
       sound_(clock_, input_, *this, renderer_, options.quiet),
       disk_(disk, *this),
       printer_(printer, *this),
-      hostPrinter_(printer),
-      setDiskHandlers_(std::move(setDiskHandlers)) {
+      hostDisk_(disk),
+      hostPrinter_(printer) {
   session_.watchDisplay(&video_.display());
 }
 
@@ -38,7 +35,8 @@ std::uint8_t HostPlatform::startupMode(const TerminalOptions& options,
 
 void HostPlatform::installHandlers(platform::InterruptHandlers* handlers) {
   signals_.setBreakHandler(handlers);
-  if (setDiskHandlers_) setDiskHandlers_(handlers);
+  // The disk reports its critical errors from inside its calls, through the same handlers.
+  hostDisk_.setHandlers(handlers);
 }
 
 void HostPlatform::finish() {

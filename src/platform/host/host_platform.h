@@ -5,8 +5,8 @@
 // PC's asynchronous events. It owns the terminal from construction until finish().
 
 #include <cstdint>
-#include <functional>
 
+#include "platform/host/disk/host_disk.h"
 #include "platform/host/options.h"
 #include "platform/host/printer/host_printer.h"
 #include "platform/host/terminal/clock.h"
@@ -25,13 +25,8 @@ namespace tarvelin::host {
 
 class HostPlatform final : public platform::Platform, private HostEvents {
  public:
-  // Gives the disk the run-time's handlers, for the critical errors it reports from inside a
-  // call.
-  using DiskHandlerHook = std::function<void(platform::InterruptHandlers*)>;
-
   // Takes over the terminal; throws TerminalUnavailable when there is none that it can use.
-  HostPlatform(platform::Disk& disk, DiskHandlerHook setDiskHandlers, HostPrinter& printer,
-               const TerminalOptions& options);
+  HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options);
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
 
@@ -65,8 +60,8 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   TerminalSound sound_;
   WatchedDisk disk_;
   WatchedPrinter printer_;
+  HostDisk& hostDisk_;
   HostPrinter& hostPrinter_;
-  DiskHandlerHook setDiskHandlers_;
   std::uint64_t activity_ = 0;
   bool finished_ = false;
 };

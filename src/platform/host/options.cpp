@@ -51,9 +51,9 @@ std::optional<std::string> apply(std::string_view name, std::string_view value,
     options.printer = std::string(value);
   } else if (name == "--paper") {
     if (value == "letter") {
-      options.paper = PaperChoice::Letter;
+      options.printerOptions.paper = Paper::Letter;
     } else if (value == "a4") {
-      options.paper = PaperChoice::A4;
+      options.printerOptions.paper = Paper::A4;
     } else {
       return "--paper takes letter or a4, not '" + std::string(value) + "'";
     }
@@ -78,7 +78,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
         return parsed;
       }
       if (argument.name == "--quiet") parsed.options.terminal.quiet = true;
-      if (argument.name == "--fit") parsed.options.fit = true;
+      if (argument.name == "--fit") parsed.options.printerOptions.fit = true;
       continue;
     }
     if (!takesValue(argument.name)) {

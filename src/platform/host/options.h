@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/printer/open_printer.h"
+#include "platform/host/printer/paper.h"
+
 namespace tarvelin::host {
 
 struct TerminalOptions {
@@ -20,15 +23,12 @@ struct TerminalOptions {
   bool quiet = false;
 };
 
-enum class PaperChoice : std::uint8_t { Letter, A4 };
-
 struct HostOptions {
   TerminalOptions terminal;
   std::vector<std::string> drives;  // each "L=DIR", in the order given
   std::optional<std::string> currentDrive;
-  std::string printer = "LPT1.PRN";
-  PaperChoice paper = PaperChoice::Letter;
-  bool fit = false;
+  std::string printer{kDefaultPrinterTarget};
+  PrinterOptions printerOptions;
 };
 
 enum class OptionsOutcome : std::uint8_t { Run, ShowHelp, ShowVersion, Invalid };

@@ -69,7 +69,7 @@ std::string capability(const char* name) {
   return value;
 }
 
-// The capability without its padding specifications ($<5>, $<2*/>), which only slow serial
+// The capability without its padding marks ($<5>, $<2*/>), which only slow serial
 // terminals needed; the emergency path writes capabilities without the library's help.
 std::string withoutPadding(std::string_view sequence) {
   std::string plain;

@@ -4,8 +4,10 @@
 // (normal and application cursor mode), the VT220, the Linux console and rxvt, each with the
 // PC key pair it stands for.
 //
-// When two terminals send the same bytes for different keys, the row below is the one that
-// wins; no row may be the beginning of another, so the first row that matches is the only one.
+// Where terminals disagree about what a sequence means, the table gives it the meaning the
+// common ones agree on: ESC [ 1 ~ is Home, as the VT220's Find key sits where a PC has Home,
+// and ESC [ 4 ~ (Select) is End. No row may be the beginning of another, so the first row that
+// matches is the only one.
 
 #include <array>
 #include <string_view>

@@ -9,9 +9,9 @@ binary=$(realpath "${1:-build/tarvelin}")
 lines=${2:-5000}
 idle_seconds=5
 work=$(mktemp -d)
-socket="tarvelin-trace-$$"
+socket="$work/tmux.socket"
 
-pane() { env -u TMUX tmux -L "$socket" -f /dev/null "$@"; }
+pane() { env -u TMUX tmux -S "$socket" -f /dev/null "$@"; }
 cleanup() {
   pane kill-server 2>/dev/null || true
   rm -rf "$work"

@@ -108,7 +108,8 @@ void TmuxPane::makeDirectory() {
   char pattern[] = "/tmp/tarvelin-e2e-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
   directory_ = pattern;
-  socket_ = std::filesystem::path(directory_).filename().string();
+  // The server's socket lives in the directory, so it goes with it.
+  socket_ = directory_ + "/tmux.socket";
 }
 
 void TmuxPane::start(int columns, int rows, const std::vector<std::string>& command) {
@@ -127,7 +128,7 @@ TmuxPane::~TmuxPane() {
 }
 
 CommandResult TmuxPane::tmux(std::vector<std::string> arguments) {
-  std::vector<std::string> argv{"env", "-u", "TMUX", "tmux", "-L", socket_, "-f", "/dev/null"};
+  std::vector<std::string> argv{"env", "-u", "TMUX", "tmux", "-S", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return runCommand(argv);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Runs the real program in a tmux pane on a private tmux server, so a test can look at the
-// terminal the user would see and type at it. The server is killed when the pane goes.
+// Runs the real program in a tmux pane on a private tmux server, whose socket sits in a
+// directory of the pane's own, so a test can look at the terminal the user would see and type
+// at it. The server is killed and the directory removed when the pane goes.
 
 #include <sys/types.h>
 

@@ -107,5 +107,11 @@ int main(int argc, char** argv) {
   if (const std::string reason = printer->unavailableReason(); !reason.empty()) {
     std::cerr << kProgram << ": " << reason << "\n";
   }
+  // The program had already gone back to its prompt when the target refused the last bytes
+  // it held; nothing else would ever tell the user.
+  if (const std::string failure = printer->unreportedFailure(); !failure.empty()) {
+    std::cerr << kProgram << ": the last listing did not all reach the printer: " << failure
+              << "\n";
+  }
   return status;
 }

@@ -4,7 +4,6 @@
 // error screen with the code and starts over, and the target holds exactly the bytes it
 // took, compared with the byte stream the test machine's printer records for the same run.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "fifo_reader.h"
 #include "host/cups_server.h"
 #include "host/temp_dir.h"
 #include "listing_files.h"
 #include "platform/host/pdf/pdf_printer.h"
 #include "platform/host/printer/open_printer.h"
-#include "platform/host/unique_fd.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {
@@ -60,30 +59,6 @@ class FileSizeLimit {
 
  private:
   rlimit saved_{};
-};
-
-// The reading end of a FIFO, held open by the test and drained without waiting.
-class FifoReader {
- public:
-  explicit FifoReader(const fs::path& fifo)
-      : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-
-  bool open() const { return fd_.valid(); }
-  void drain() {
-    char chunk[4096];
-    for (;;) {
-      const ssize_t n = ::read(fd_.get(), chunk, sizeof chunk);
-      if (n <= 0) return;
-      received_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-  // Goes away: what is still in the pipe is lost, as with a reader that dies.
-  void close() { fd_.reset(); }
-  const std::string& received() const { return received_; }
-
- private:
-  host::UniqueFd fd_;
-  std::string received_;
 };
 
 struct Reference {
@@ -133,7 +108,108 @@ TEST_F(TargetFaultTest, FullDeviceFailsEveryListingAndAFailureFoundWhileIdleIsNo
   EXPECT_LT(tap.refusals()[0].index, firstListing) << "reported while the listing ran";
   EXPECT_EQ(tap.refusals()[1].byte, kCompressedMode);
   EXPECT_EQ(tap.refusals()[1].index, tap.sent()) << "nothing of the third listing after it";
+  EXPECT_EQ(target->unreportedFailure(), "");
 }
+
+TEST_F(TargetFaultTest, TheHostIsAskedAgainAndAgainWhileAFifoWithoutAReaderKeepsItWaiting) {
+  const fs::path fifo = dir / "lpt1.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto target = openTarget(fifo.string());
+  std::unique_ptr<FifoReader> reader;
+  int asked = 0;
+  target->setWaitCheck([&] {
+    // A reader comes while the program waits.
+    if (++asked == 3) reader = std::make_unique<FifoReader>(fifo);
+    return true;
+  });
+  host::HostDisk disk(drives);
+  Rig rig(&disk, target.get());
+  rig.answers({"d:small.txt"});
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+  EXPECT_TRUE(rig.errorsShown().empty());
+  EXPECT_GE(asked, 3);
+  ASSERT_TRUE(reader && reader->open());
+  reader->drain();
+  EXPECT_EQ(reader->received(), reference({"d:small.txt"}).printed);
+}
+
+TEST_F(TargetFaultTest, AWaitForThePrinterThatTheHostEndsIsATimeOut) {
+  const fs::path fifo = dir / "lpt1.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A reader that never reads: the pipe fills and the next write has to wait.
+  FifoReader reader(fifo);
+  auto target = openTarget(fifo.string());
+  int asked = 0;
+  target->setWaitCheck([&] { return ++asked < 2; });
+  TappedPrinter tap(*target);
+  host::HostDisk disk(drives);
+  Rig rig(&disk, &tap);
+  rig.answers({"d:huge.txt"});
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+  EXPECT_EQ(rig.errorsShown(), std::vector<int>{24});
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(tap.refusals().size(), 1u);
+  reader.drain();
+  EXPECT_GE(reader.received().size(), reader.capacity());
+  EXPECT_EQ(reader.received(),
+            reference({"d:huge.txt"}, tap.refusals()).printed.substr(0, reader.received().size()));
+}
+
+// A target that fails when the program has already gone back to its prompt, and the user
+// who then ends the program.
+struct FailureAtTheEnd {
+  std::string label;
+  std::string target;                                // '%' stands for the test's directory
+  std::function<void(const fs::path& dir)> breakIt;  // while the listing is printed
+  std::string said;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureAtTheEnd& c) {
+  return out << c.label;
+}
+
+class FailureAtTheEndTest : public TargetFaultTest,
+                            public ::testing::WithParamInterface<FailureAtTheEnd> {};
+
+TEST_P(FailureAtTheEndTest, IsKeptForTheHostToReport) {
+  const FailureAtTheEnd& c = GetParam();
+  std::string targetName = c.target;
+  if (const auto at = targetName.find('%'); at != std::string::npos) {
+    targetName.replace(at, 1, dir.path().string());
+  }
+  std::unique_ptr<FifoReader> reader;
+  if (targetName.ends_with(".fifo")) {
+    ASSERT_EQ(::mkfifo(targetName.c_str(), 0600), 0);
+    reader = std::make_unique<FifoReader>(targetName);
+  }
+  auto target = openTarget(targetName);
+  ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
+  TappedPrinter tap(*target);
+  tap.beforeByte([&](std::size_t index) {
+    if (index == 10) {
+      if (c.breakIt) c.breakIt(dir.path());
+      if (reader) reader->close();
+    }
+  });
+  host::HostDisk disk(drives);
+  Rig rig(&disk, &tap);
+  rig.answers({"d:small.txt"});
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+  // The listing fitted in what the target held back, so the program saw nothing fail.
+  EXPECT_TRUE(rig.errorsShown().empty());
+  EXPECT_TRUE(tap.refusals().empty());
+  EXPECT_NE(target->unreportedFailure().find(c.said), std::string::npos)
+      << target->unreportedFailure();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FailureAtTheEndTest,
+    ::testing::Values(FailureAtTheEnd{"FullDevice", "/dev/full", {}, "could not be written"},
+                      FailureAtTheEnd{"FifoReaderGone", "%/lpt1.fifo", {}, "could not be written"},
+                      FailureAtTheEnd{"PdfDirectoryRemoved", "pdf:%/pdf",
+                                      [](const fs::path& dir) { fs::remove_all(dir / "pdf"); },
+                                      "PDF could not be written"}),
+    [](const auto& test) { return test.param.label; });
 
 TEST_F(TargetFaultTest, FifoReaderGoneInTheMiddleOfALine) {
   const std::vector<std::string> names{"d:big.txt", "d:big.txt"};

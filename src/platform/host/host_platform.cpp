@@ -25,6 +25,11 @@ HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalO
       hostDisk_(disk),
       hostPrinter_(printer) {
   session_.watchDisplay(&video_.display());
+  hostPrinter_.setWaitCheck([this] { return keepWaitingForThePrinter(); });
+}
+
+HostPlatform::~HostPlatform() {
+  hostPrinter_.setWaitCheck(nullptr);
 }
 
 std::uint8_t HostPlatform::startupMode(const TerminalOptions& options,
@@ -44,12 +49,27 @@ void HostPlatform::finish() {
   finished_ = true;
   video_.flush();
   hostPrinter_.onIdle();
+  hostPrinter_.setWaitCheck(nullptr);
   session_.finish(video_.display());
 }
 
 void HostPlatform::serviceEvents() {
   if (input_.ended()) throw HostTermination{SIGHUP};
   if (const int signal = signals_.terminationSignal()) throw HostTermination{signal};
+  actOnScreenEvents();
+}
+
+bool HostPlatform::keepWaitingForThePrinter() {
+  // The byte that gives up waits is answered as a time-out; the platform call after it ends
+  // the program, before the error screen shows anything.
+  if (input_.ended() || signals_.terminationSignal() != 0) return false;
+  actOnScreenEvents();
+  // A wait for the printer is a wait like any other: the user sees the screen as it is.
+  video_.flush();
+  return true;
+}
+
+void HostPlatform::actOnScreenEvents() {
   if (signals_.takeSuspendRequest()) {
     video_.flush();
     session_.suspend();

@@ -27,6 +27,7 @@ class HostPlatform final : public platform::Platform, private HostEvents {
  public:
   // Takes over the terminal; throws TerminalUnavailable when there is none that it can use.
   HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options);
+  ~HostPlatform() override;
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
 
@@ -43,6 +44,11 @@ class HostPlatform final : public platform::Platform, private HostEvents {
 
  private:
   void serviceEvents() override;
+  // A suspend, a resume and a resize, acted on wherever the program happens to be.
+  void actOnScreenEvents();
+  // The printer's wait check: the screen is brought up to date and its events acted on, and
+  // the wait goes on unless the program is to end.
+  bool keepWaitingForThePrinter();
   void beforeWait() override;
   void noteActivity() override { ++activity_; }
   std::uint64_t activity() const override { return activity_; }

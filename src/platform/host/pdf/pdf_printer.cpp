@@ -81,6 +81,9 @@ class PdfPrinter final : public HostPrinter {
   }
 
   std::string unavailableReason() const override { return reason_; }
+  std::string unreportedFailure() const override {
+    return lastJobFailed_ ? "the PDF could not be written in " + dir_.string() : std::string();
+  }
 
  private:
   std::filesystem::path dir_;

@@ -37,6 +37,13 @@ std::uint8_t BufferedPrinter::flush() {
   return result;
 }
 
+std::string BufferedPrinter::unreportedFailure() const {
+  if (heldFailure_ == 0) return {};
+  if ((heldFailure_ & kPaperOutStatus) == kPaperOutStatus) return "the printer is out of paper";
+  if ((heldFailure_ & kFaultStatus) != 0) return "the printer target could not be written";
+  return "the printer took no bytes";
+}
+
 void BufferedPrinter::onIdle() {
   if (!jobOpen_) return;
   std::uint8_t result = flush();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/host/printer/host_printer.h"
@@ -24,6 +25,7 @@ class BufferedPrinter : public HostPrinter {
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
   // is about to wait), so the next byte reports it instead.
   void onIdle() override;
+  std::string unreportedFailure() const override;
 
  protected:
   explicit BufferedPrinter(std::size_t bufferBytes = kDefaultBufferBytes);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -16,6 +18,22 @@ class HostPrinter : public platform::Printer {
   virtual void onIdle() = 0;
   // Why LPT1 has no port (the target could not be opened); empty when it has one.
   virtual std::string unavailableReason() const { return {}; }
+  // A failure found at the last idle point that no byte after it has reported yet, so that
+  // the host can say at the end that the last listing did not all reach the target; empty
+  // when there is none.
+  virtual std::string unreportedFailure() const { return {}; }
+
+  // Asked again and again while the target keeps the program waiting (a printer that takes
+  // no bytes, a FIFO with no reader yet), so that the host can act on what must not wait for
+  // the printer (a suspend, a resized window). False means the program is to end: the wait
+  // is given up and answered as a time-out.
+  void setWaitCheck(std::function<bool()> check) { waitCheck_ = std::move(check); }
+
+ protected:
+  bool keepWaiting() const { return !waitCheck_ || waitCheck_(); }
+
+ private:
+  std::function<bool()> waitCheck_;
 };
 
 }  // namespace tarvelin::host

@@ -67,7 +67,7 @@ std::uint8_t StreamPrinter::openForJob() {
     fd_.reset(::open(path_.c_str(), kRawFlags));
     if (fd_.valid()) return kReadyStatus;
     if (errno != ENXIO && errno != EINTR) return kFaultStatus;
-    if (Clock::now() >= deadline) return kTimeOutStatus;
+    if (Clock::now() >= deadline || !keepWaiting()) return kTimeOutStatus;
     pause(deadline);
   }
 }
@@ -97,7 +97,7 @@ std::uint8_t StreamPrinter::deliver(std::span<const std::uint8_t> bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(kFaultStatus);
-    if (Clock::now() >= deadline) return failed(kTimeOutStatus);
+    if (Clock::now() >= deadline || !keepWaiting()) return failed(kTimeOutStatus);
     // Some printer drivers cannot be polled and always say ready; a write refused right
     // after that waits a little instead of spinning.
     if (saidReady) pause(deadline);

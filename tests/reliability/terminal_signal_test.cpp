@@ -1,0 +1,307 @@
+// The real program in a real terminal (a tmux pane on a private server), listing a file to a
+// FIFO printer that the test reads at its own pace, so that the listing is still running,
+// and waiting for the printer, when a signal comes: SIGTERM or SIGHUP end the program in
+// order, a resized window is redrawn, Ctrl-Z gives the terminal back until the program is
+// resumed. Each time the terminal ends in the mode it had, and the printer's bytes on the FIFO
+// are the byte stream of the listing, as the test machine's printer records it, up to where
+// the program was. A printer that fails only after the program went back to its prompt is
+// reported when the program ends.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/driver.h"
+#include "fifo_reader.h"
+#include "host/temp_dir.h"
+#include "host/tmux_pane.h"
+#include "listing_files.h"
+#include "platform/host/printer/buffered_printer.h"
+#include "rig.h"
+
+namespace tarvelin::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using host::testing::TmuxPane;
+using hosttest::TempDir;
+using hosttest::writeFile;
+
+constexpr std::uint8_t kDriveD = 4;
+constexpr std::size_t kProgressRow = 19;  // row 20, counted from 0
+constexpr std::size_t kPromptRow = 15;
+constexpr int kSignalStatusBase = 128;
+constexpr std::string_view kProgressText = "Printing line #";
+// The listing has printed this much before the test stops reading.
+constexpr std::size_t kReadBeforeTheSignal = 100 * 1024;
+
+std::string rowOf(const std::vector<std::string>& rows, std::size_t index) {
+  return index < rows.size() ? rows[index] : std::string();
+}
+
+// The line number the progress row shows, 0 when it shows none.
+int progressShown(const std::vector<std::string>& rows) {
+  const std::string row = rowOf(rows, kProgressRow);
+  const std::size_t at = row.find(kProgressText);
+  return at == std::string::npos ? 0 : std::atoi(row.c_str() + at + kProgressText.size());
+}
+
+// Where the printing of the line numbered `number` begins in the byte stream, searched from
+// `from` on.
+std::size_t positionOfLine(const std::string& stream, int number, std::size_t from = 0) {
+  const std::string start = "\n" + std::to_string(number) + " PRINT ";
+  const std::size_t at = stream.find(start, from);
+  return at == std::string::npos ? stream.size() : at + 1;
+}
+
+// The number of the line whose printing the byte at `offset` of the stream belongs to.
+int lineNumberAt(const std::string& stream, std::size_t offset) {
+  int number = 10;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t next = positionOfLine(stream, number + 10, start);
+    if (next > offset) return number;
+    number += 10;
+    start = next;
+  }
+}
+
+void expectTerminalModeRestored(const std::string& before, const std::string& after) {
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+}
+
+// The pane's shell reports the exit status before it records the terminal's mode again.
+void expectTerminalModeRestored(TmuxPane& pane) {
+  EXPECT_TRUE(pane.waitUntil([&] { return !pane.readFile("stty.after").empty(); }));
+  expectTerminalModeRestored(pane.readFile("stty.before"), pane.readFile("stty.after"));
+}
+
+class TerminalSignalTest : public ::testing::Test {
+ protected:
+  TerminalSignalTest() {
+    fs::create_directory(files / "d");
+    writeFile(files / "d" / "big.txt", listing);
+    writeFile(files / "d" / "small.txt", listingFile(12, 'S'));
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Open before the program starts, so that it finds a reader at once.
+    reader = std::make_unique<FifoReader>(fifo);
+    EXPECT_TRUE(reader->open());
+  }
+
+  std::vector<std::string> arguments() const {
+    return {"--printer", fifo.string(), "--drive", "D=" + (files / "d").string()};
+  }
+  std::string commandLine() const {
+    std::string line = TARVELIN_BINARY;
+    for (const std::string& argument : arguments()) line += " " + argument;
+    return line;
+  }
+
+  // What the program sends for the listing, as the test machine's printer records it.
+  std::string reference() const {
+    Rig rig;
+    rig.vm.addFile("big.txt", listing, kDriveD);
+    rig.answers({"d:big.txt"});
+    EXPECT_EQ(rig.run(), ExitKind::Normal);
+    return rig.vm.printed();
+  }
+
+  static bool waitForFreshPrompt(TmuxPane& pane) {
+    return pane.waitFor([](const std::vector<std::string>& rows) {
+      const std::string prompt(kFileNamePrompt);
+      return rowOf(rows, kPromptRow) == prompt.substr(0, prompt.find_last_not_of(' ') + 1) &&
+             rowOf(rows, kProgressRow).empty();
+    });
+  }
+
+  // Starts the listing and returns once the program waits for the printer in the middle of
+  // it: the test has read part of it and then stopped reading, and the pipe is full.
+  void listUntilThePrinterWaits(TmuxPane& pane) {
+    ASSERT_TRUE(waitForFreshPrompt(pane)) << pane.picture();
+    pane.type("d:big.txt");
+    pane.press({"Enter"});
+    ASSERT_TRUE(reader->drainUntil(kReadBeforeTheSignal)) << pane.picture();
+    ASSERT_TRUE(reader->waitUntilFull()) << pane.picture();
+    // The screen is up to date while the program waits: it shows the line whose bytes the
+    // printer holds, past what the pipe took and within what the printer holds back.
+    const std::size_t taken = reader->received().size() + reader->capacity();
+    const int first = lineNumberAt(expected, taken);
+    const int last = lineNumberAt(expected, taken + host::BufferedPrinter::kDefaultBufferBytes);
+    ASSERT_TRUE(pane.waitFor([&](const auto& rows) {
+      const int shown = progressShown(rows);
+      return shown >= first && shown <= last;
+    })) << "lines "
+        << first << " to " << last << "\n"
+        << pane.picture();
+  }
+
+  void expectAPrefixOfTheListing(const std::string& received) {
+    ASSERT_LE(received.size(), expected.size());
+    EXPECT_EQ(received, expected.substr(0, received.size()));
+  }
+
+  // Many times what the pipe and the printer's buffer hold.
+  const std::string listing = listingFile(6000);
+  const std::string expected = reference();
+  TempDir files;
+  const fs::path fifo = files / "lpt1";
+  std::unique_ptr<FifoReader> reader;
+};
+
+class TerminationTest : public TerminalSignalTest, public ::testing::WithParamInterface<int> {
+ protected:
+  std::string exitStatus() const {
+    return "exit status " + std::to_string(kSignalStatusBase + GetParam());
+  }
+};
+
+TEST_P(TerminationTest, WhileThePrinterTakesNothingTheProgramEndsInOrder) {
+  TmuxPane pane(80, 25, arguments());
+  listUntilThePrinterWaits(pane);
+  const std::size_t readBefore = reader->received().size();
+  ASSERT_EQ(::kill(pane.childOfShell(), GetParam()), 0);
+  // The printer's own time-out is longer than the pane's patience: the program must end
+  // while the printer is still taking nothing.
+  ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
+  EXPECT_NE(pane.picture().find(exitStatus()), std::string::npos) << pane.picture();
+  expectTerminalModeRestored(pane);
+  EXPECT_GT(progressShown(pane.rows()), 0) << "the last screen stays: " << pane.picture();
+
+  // What the pipe held when the program ended is the listing so far.
+  ASSERT_TRUE(reader->drainToTheEnd());
+  EXPECT_GT(reader->received().size(), readBefore);
+  expectAPrefixOfTheListing(reader->received());
+}
+
+TEST_P(TerminationTest, WhileThePrinterTakesBytesEveryByteAcceptedReachesIt) {
+  TmuxPane pane(80, 25, arguments());
+  listUntilThePrinterWaits(pane);
+  // Held still while the pipe is emptied and the signal is sent, then let go with the
+  // printer taking bytes again.
+  const pid_t program = pane.childOfShell();
+  ASSERT_EQ(::kill(program, SIGSTOP), 0);
+  ASSERT_TRUE(pane.waitUntil([&] {
+    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    return state == "T";
+  }));
+  reader->drain();
+  ASSERT_EQ(::kill(program, GetParam()), 0);
+  bool drained = false;
+  std::thread printer([&] { drained = reader->drainToTheEnd(); });
+  ASSERT_EQ(::kill(program, SIGCONT), 0);
+  const bool ended = pane.waitForText("exit status");
+  printer.join();
+  ASSERT_TRUE(ended) << pane.picture();
+  ASSERT_TRUE(drained);
+  EXPECT_NE(pane.picture().find(exitStatus()), std::string::npos) << pane.picture();
+  expectTerminalModeRestored(pane);
+
+  // Every line before the one the screen shows last was accepted and is there; nothing of a
+  // line after it is.
+  const int shown = progressShown(pane.rows());
+  ASSERT_GT(shown, 0) << pane.picture();
+  expectAPrefixOfTheListing(reader->received());
+  EXPECT_GE(reader->received().size(), positionOfLine(expected, shown));
+  EXPECT_LT(reader->received().size(), positionOfLine(expected, shown + 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationTest, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& test) {
+                           return test.param == SIGTERM ? "Sigterm" : "Sighup";
+                         });
+
+TEST_F(TerminalSignalTest, ResizedWhileThePrinterWaitsAndTheListingGoesOnToItsEnd) {
+  TmuxPane pane(80, 25, arguments());
+  listUntilThePrinterWaits(pane);
+  // Too narrow for the screen, while the printer still keeps the program waiting.
+  pane.resize(60, 25);
+  ASSERT_TRUE(pane.waitForText("Please make this window larger")) << pane.picture();
+  pane.resize(100, 30);
+  ASSERT_TRUE(pane.waitFor([](const auto& rows) { return progressShown(rows) > 0; }))
+      << pane.picture();
+
+  bool drained = false;
+  std::thread printer([&] { drained = reader->drainToTheEnd(); });
+  const bool backAtThePrompt = waitForFreshPrompt(pane);
+  if (backAtThePrompt) pane.press({"Enter"});
+  const bool ended = pane.waitForText("exit status 0");
+  printer.join();
+  ASSERT_TRUE(backAtThePrompt) << pane.picture();
+  ASSERT_TRUE(ended) << pane.picture();
+  ASSERT_TRUE(drained);
+  expectTerminalModeRestored(pane);
+  EXPECT_EQ(reader->received(), expected);
+}
+
+TEST_F(TerminalSignalTest, SuspendedWhileThePrinterWaitsAndResumedTheListingGoesOnToItsEnd) {
+  TmuxPane pane(TmuxPane::Shell{}, 80, 25);
+  ASSERT_TRUE(pane.waitForText("$ ")) << pane.picture();
+  pane.type("stty -g > before; " + commandLine() + "\n");
+  listUntilThePrinterWaits(pane);
+
+  pane.press({"C-z"});
+  ASSERT_TRUE(pane.waitForText("Stopped")) << pane.picture();
+  pane.type("stty -g > stopped; echo saved\n");
+  ASSERT_TRUE(pane.waitFor([](const auto& rows) {
+    for (const std::string& row : rows) {
+      if (row == "saved") return true;
+    }
+    return false;
+  })) << pane.picture();
+  expectTerminalModeRestored(pane.readFile("before"), pane.readFile("stopped"));
+
+  pane.type("fg\n");
+  ASSERT_TRUE(pane.waitFor([](const auto& rows) { return progressShown(rows) > 0; }))
+      << pane.picture();
+  bool drained = false;
+  std::thread printer([&] { drained = reader->drainToTheEnd(); });
+  const bool backAtThePrompt = waitForFreshPrompt(pane);
+  if (backAtThePrompt) pane.press({"Enter"});
+  if (backAtThePrompt) pane.type("stty -g > after; echo done\n");
+  const bool ended = pane.waitFor([](const auto& rows) {
+    for (const std::string& row : rows) {
+      if (row == "done") return true;
+    }
+    return false;
+  });
+  printer.join();
+  ASSERT_TRUE(backAtThePrompt) << pane.picture();
+  ASSERT_TRUE(ended) << pane.picture();
+  ASSERT_TRUE(drained);
+  expectTerminalModeRestored(pane.readFile("before"), pane.readFile("after"));
+  EXPECT_EQ(reader->received(), expected);
+}
+
+TEST_F(TerminalSignalTest, APrinterFailureAfterTheLastListingIsReportedAtTheEnd) {
+  // The listing fits in what the target holds back; the target refuses it only once the
+  // program waits at its prompt again, where the user ends the program.
+  TmuxPane pane(80, 25, {"--printer", "/dev/full", "--drive", "D=" + (files / "d").string()});
+  ASSERT_TRUE(waitForFreshPrompt(pane)) << pane.picture();
+  pane.type("d:small.txt");
+  ASSERT_TRUE(pane.waitFor([](const auto& rows) {
+    return rowOf(rows, kPromptRow) == std::string(kFileNamePrompt) + "d:small.txt";
+  })) << pane.picture();
+  pane.press({"Enter"});
+  // Listed and back at a fresh prompt.
+  ASSERT_TRUE(waitForFreshPrompt(pane)) << pane.picture();
+  pane.press({"Enter"});
+  ASSERT_TRUE(pane.waitForText("exit status 0")) << pane.picture();
+  EXPECT_NE(pane.picture().find("the last listing did not all reach the printer"),
+            std::string::npos)
+      << pane.picture();
+  expectTerminalModeRestored(pane);
+}
+
+}  // namespace
+}  // namespace tarvelin::reliability

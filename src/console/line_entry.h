@@ -31,6 +31,9 @@ struct AnswerLine {
   ScreenPosition endPosition;
 };
 
+// What an editing key does; defined with the editor's table of keys.
+enum class EditAction : std::uint8_t;
+
 class LineEntry {
  public:
   LineEntry(TextScreen& screen, Keyboard& keyboard, Tones& tones, Printing& printing,
@@ -48,6 +51,16 @@ class LineEntry {
   bool insertMode() const { return insertMode_; }
 
  private:
+  // The prompt, the question mark and blank unless suppressed, the editor and the line end.
+  void askForLine();
+  void performAction(EditAction action);
+  void enterCharacter(std::uint8_t code);
+  void enterTab();
+  void deleteAtCursor();
+  void rejectKey();
+  // False when the answer does not hold exactly `itemCount` items.
+  bool cutItems(std::size_t itemCount);
+
   TextScreen& screen_;
   Keyboard& keyboard_;
   Tones& tones_;

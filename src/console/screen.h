@@ -66,6 +66,10 @@ class TextScreen final : public PrintTarget {
   void printLineEnd() override { writeScreenChar(0x0D); }
 
  private:
+  void sendCursor();
+  void advance();
+  void newLine();
+
   platform::Video& video_;
   Tones& tones_;
   Printing& printing_;

@@ -29,6 +29,9 @@ class Tones {
   void silenceFromInterrupt() noexcept;
 
  private:
+  // Switches off a speaker whose tone has ended.
+  void settleSpeaker();
+
   platform::Sound& sound_;
   BreakFlag& breakFlag_;
   ProgramControl& control_;

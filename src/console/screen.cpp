@@ -1,0 +1,196 @@
+#include "console/screen.h"
+
+#include <array>
+
+#include "console/tones.h"
+#include "runtime/unwind.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr ErrorCode kIllegalFunctionCall = 5;
+
+// The text mode set for each mode found at start; a graphics mode becomes the text mode of
+// the same width.
+constexpr std::array<std::uint8_t, 8> kTextModeFor{{
+    0,  // 0: 40 columns
+    1,  // 1: 40 columns, colour
+    2,  // 2: 80 columns
+    3,  // 3: 80 columns, colour
+    0,  // 4: 320 x 200 graphics
+    0,  // 5: 320 x 200 graphics, no colour burst
+    2,  // 6: 640 x 200 graphics
+    7,  // 7: monochrome
+}};
+
+// A display that reports a mode the table does not know still needs a text screen; the
+// common colour mode of 80 columns is the safest guess.
+constexpr std::uint8_t kFallbackMode = 3;
+constexpr std::uint8_t kMonochromeMode = 7;
+
+constexpr std::uint8_t kInsertStartLine = 4;
+constexpr std::uint8_t kHiddenCursorBit = 0x20;
+constexpr std::uint8_t kTabStop = 8;
+
+constexpr std::uint8_t kBell = 0x07;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kFormFeed = 0x0C;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kCursorRight = 0x1C;
+constexpr std::uint8_t kCursorLeft = 0x1D;
+
+std::uint8_t widthOfMode(std::uint8_t mode) {
+  return mode <= 1 ? 40 : 80;
+}
+
+}  // namespace
+
+TextScreen::TextScreen(platform::Video& video, Tones& tones, Printing& printing)
+    : video_(video), tones_(tones), printing_(printing) {}
+
+void TextScreen::initScreen() {
+  const std::uint8_t found = video_.readVideoMode();
+  const std::uint8_t chosen = found < kTextModeFor.size() ? kTextModeFor[found] : kFallbackMode;
+  // Setting the mode even when it is already in use gives a display in a known state.
+  video_.setVideoMode(chosen);
+  mode_ = chosen;
+  startupMode_ = chosen;
+  width_ = widthOfMode(chosen);
+  if (chosen == kMonochromeMode) {
+    cursorStartLine_ = 11;
+    cursorEndLine_ = 12;
+  } else {
+    cursorStartLine_ = 6;
+    cursorEndLine_ = 7;
+  }
+  setCursor({1, 1});
+  hideCursor();
+}
+
+void TextScreen::restoreScreen(bool equipmentChanged, bool normalEnd) {
+  if (equipmentChanged || (normalEnd && mode_ != startupMode_)) {
+    video_.setVideoMode(startupMode_);
+    width_ = widthOfMode(startupMode_);
+    setCursor({1, 1});
+  }
+  mode_ = startupMode_;
+}
+
+void TextScreen::clearScreen() {
+  video_.scrollUp(0, fillAttribute_, 0, 0, kScreenRows - 1, static_cast<std::uint8_t>(width_ - 1));
+  setCursor({1, 1});
+}
+
+void TextScreen::locateCursor(std::int16_t row, std::int16_t column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > width_) {
+    raiseError(kIllegalFunctionCall);
+  }
+  setCursor({static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)});
+}
+
+void TextScreen::setCursor(ScreenPosition position) {
+  cursor_ = position;
+  sendCursor();
+}
+
+void TextScreen::showCursor(bool insertShape) {
+  video_.setCursorShape(insertShape ? kInsertStartLine : cursorStartLine_, cursorEndLine_);
+}
+
+void TextScreen::hideCursor() {
+  video_.setCursorShape(cursorStartLine_ | kHiddenCursorBit, cursorEndLine_);
+}
+
+void TextScreen::sendCursor() {
+  video_.setCursorPosition(static_cast<std::uint8_t>(cursor_.row - 1),
+                           static_cast<std::uint8_t>(cursor_.column - 1));
+}
+
+void TextScreen::putScreenChar(std::uint8_t code) {
+  // The display's cursor is where the cell goes, so it must agree with ours first.
+  sendCursor();
+  switch (code) {
+    case kBell:
+      tones_.ringBell();
+      break;
+    case kCursorLeft:
+      if (cursor_.column > 1) {
+        --cursor_.column;
+      } else if (cursor_.row > 1) {
+        --cursor_.row;
+        cursor_.column = width_;
+      }
+      break;
+    case kCursorRight:
+      advance();
+      break;
+    case kCarriageReturn:
+    case kLineFeed:
+      newLine();
+      break;
+    case kFormFeed:
+      clearScreen();
+      break;
+    default:
+      video_.writeCharAttribute(code, textAttribute_);
+      advance();
+      break;
+  }
+  sendCursor();
+}
+
+void TextScreen::advance() {
+  if (cursor_.column + 1 > width_) {
+    newLine();
+  } else {
+    ++cursor_.column;
+  }
+}
+
+void TextScreen::newLine() {
+  cursor_.column = 1;
+  if (cursor_.row < kScrollRows) {
+    ++cursor_.row;
+    return;
+  }
+  video_.scrollUp(1, fillAttribute_, 0, 0, kScrollRows - 1, static_cast<std::uint8_t>(width_ - 1));
+  cursor_.row = kScrollRows;
+  // The line entry goes back to where its answer began and to where it stood during an
+  // insertion; those cells have just moved up one row.
+  if (followedStart_ != nullptr && followedStart_->row >= 2) {
+    --followedStart_->row;
+    if (followedSaved_ != nullptr && followedSaved_->row >= 2) --followedSaved_->row;
+  }
+}
+
+void TextScreen::writeScreenChar(std::uint8_t code) {
+  if (code != kTab) {
+    putScreenChar(code);
+    return;
+  }
+  do {
+    writeScreenChar(' ');
+  } while ((cursor_.column - 1) % kTabStop != 0);
+}
+
+void TextScreen::writeScreenText(Bytes text) {
+  for (std::uint8_t code : text) writeScreenChar(code);
+}
+
+void TextScreen::endScreenLine() {
+  // Straight to the screen: the current print target, whatever it is, stays selected.
+  writeScreenChar(kCarriageReturn);
+}
+
+void TextScreen::beginScreenPrint() {
+  printing_.beginPrint(*this);
+}
+
+void TextScreen::followScroll(ScreenPosition* start, ScreenPosition* saved) {
+  followedStart_ = start;
+  followedSaved_ = saved;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,257 @@
+// Character output: cells, control codes, the wrap, the scroll of rows 1 to 24 and tabs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console_rig.h"
+
+namespace tarvelin::test {
+namespace {
+
+bool isScreenAction(int code) {
+  return code == 0x07 || code == 0x0A || code == 0x0C || code == 0x0D || code == 0x1C ||
+         code == 0x1D;
+}
+
+TEST(PutScreenCharTest, EveryCodeWithoutAnActionIsStoredWithAttribute07AndAdvances) {
+  ConsoleRig rig;
+  for (int code = 0; code <= 0xFF; ++code) {
+    if (isScreenAction(code)) continue;
+    SCOPED_TRACE(code);
+    rig.vm.setCell(5, 10, {'x', 0x70});
+    rig.screen.setCursor({5, 10});
+    rig.screen.putScreenChar(static_cast<std::uint8_t>(code));
+    ASSERT_EQ(rig.vm.cell(5, 10), (platform::Cell{static_cast<std::uint8_t>(code), 0x07}));
+    ASSERT_TRUE(rig.cursorAt(5, 11));
+  }
+  EXPECT_TRUE(rig.vm.toneLog().empty());
+}
+
+TEST(PutScreenCharTest, TheScreensOwnCursorDecidesWhereTheCellGoes) {
+  ConsoleRig rig;
+  rig.screen.setCursor({5, 10});
+  // Something else moved the display's cursor; the screen never reads it back.
+  rig.vm.video().setCursorPosition(0, 0);
+  rig.screen.putScreenChar('A');
+  EXPECT_EQ(rig.vm.cell(5, 10).code, 'A');
+  EXPECT_EQ(rig.vm.cell(1, 1).code, ' ');
+  EXPECT_TRUE(rig.cursorAt(5, 11));
+}
+
+struct ActionCase {
+  const char* name;
+  friend void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+  std::uint8_t mode;
+  std::uint8_t row;
+  std::uint8_t column;
+  std::uint8_t code;
+  int cursorRow;
+  int cursorColumn;
+};
+
+class ScreenActionTest : public ::testing::TestWithParam<ActionCase> {};
+
+TEST_P(ScreenActionTest, MovesTheCursorAndWritesNoCell) {
+  const ActionCase c = GetParam();
+  ConsoleRig rig(c.mode);
+  for (int r = 1; r <= 25; ++r) rig.fillRow(r, 'x');
+  const auto before = rig.snapshot();
+  rig.screen.setCursor({c.row, c.column});
+  rig.screen.putScreenChar(c.code);
+  EXPECT_TRUE(rig.cursorAt(c.cursorRow, c.cursorColumn));
+  EXPECT_EQ(rig.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CursorCodes, ScreenActionTest,
+                         ::testing::Values(ActionCase{"LeftAtHome", 3, 1, 1, 0x1D, 1, 1},
+                                           ActionCase{"LeftAtRowStart", 3, 5, 1, 0x1D, 4, 80},
+                                           ActionCase{"LeftAtRowStartOf40", 1, 5, 1, 0x1D, 4, 40},
+                                           ActionCase{"LeftInRow", 3, 5, 10, 0x1D, 5, 9},
+                                           ActionCase{"RightInRow", 3, 5, 10, 0x1C, 5, 11},
+                                           ActionCase{"RightAtRowEnd", 3, 5, 80, 0x1C, 6, 1},
+                                           ActionCase{"CarriageReturn", 3, 5, 10, 0x0D, 6, 1},
+                                           ActionCase{"LineFeed", 3, 5, 10, 0x0A, 6, 1},
+                                           ActionCase{"Bell", 3, 5, 10, 0x07, 5, 10}),
+                         CaseName());
+
+struct WrapCase {
+  const char* name;
+  friend void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+  std::uint8_t row;
+  std::uint8_t column;
+  std::uint8_t code;
+  int cellRow;  // where the written character ends up; 0 when nothing is written
+  int cellColumn;
+  int cursorRow;
+  int cursorColumn;
+  bool scrolled;
+};
+
+class WrapAndScrollTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapAndScrollTest, ScrollsRowsOneTo24AndLeavesRow25) {
+  const WrapCase c = GetParam();
+  ConsoleRig rig;
+  rig.fillRow(2, 'm');
+  rig.fillRow(24, 'n');
+  rig.vm.setCell(25, 1, {'z', 0x07});
+  rig.screen.setCursor({c.row, c.column});
+  rig.screen.putScreenChar(c.code);
+
+  if (c.cellRow != 0) {
+    EXPECT_EQ(rig.vm.cell(c.cellRow, c.cellColumn).code, c.code);
+  }
+  EXPECT_TRUE(rig.cursorAt(c.cursorRow, c.cursorColumn));
+  const std::string marks(80, 'm');
+  if (c.scrolled) {
+    EXPECT_EQ(rig.vm.rowCodes(1), marks);
+    EXPECT_EQ(rig.vm.rowText(24), "");
+  } else {
+    EXPECT_EQ(rig.vm.rowCodes(2), marks);
+  }
+  EXPECT_EQ(rig.vm.cell(25, 1).code, 'z');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, WrapAndScrollTest,
+    ::testing::Values(WrapCase{"LastColumnWraps", 10, 80, 'A', 10, 80, 11, 1, false},
+                      WrapCase{"LastColumnOfRow24Scrolls", 24, 80, 'A', 23, 80, 24, 1, true},
+                      WrapCase{"LastColumnOfRow25ScrollsAbove", 25, 80, 'A', 25, 80, 24, 1, true},
+                      WrapCase{"BeforeTheLastColumn", 24, 79, 'A', 24, 79, 24, 80, false},
+                      WrapCase{"NewLineOnRow23", 23, 5, 0x0D, 0, 0, 24, 1, false},
+                      WrapCase{"NewLineOnRow24", 24, 5, 0x0D, 0, 0, 24, 1, true},
+                      WrapCase{"LineFeedOnRow25", 25, 5, 0x0A, 0, 0, 24, 1, true},
+                      WrapCase{"RightAtTheEndOfRow24", 24, 80, 0x1C, 0, 0, 24, 1, true}),
+    CaseName());
+
+TEST(ScreenTextTest, BackspaceVerticalTabAndArrowsShowTheirGlyphs) {
+  ConsoleRig rig;
+  rig.screen.setCursor({3, 1});
+  rig.screen.writeScreenText(
+      "a\x08"
+      "b\x0B"
+      "c\x1E\x1F"
+      "d");
+  EXPECT_EQ(rig.vm.rowText(3),
+            "a\x08"
+            "b\x0B"
+            "c\x1E\x1F"
+            "d");
+  EXPECT_TRUE(rig.cursorAt(3, 9));
+}
+
+TEST(ScreenTextTest, CarriageReturnAndLineFeedEachStartANewLine) {
+  ConsoleRig rig;
+  rig.fillRow(6, 'k');
+  rig.screen.setCursor({3, 4});
+  rig.screen.writeScreenText("a\rb\nc\r\nd");
+  EXPECT_EQ(rig.vm.rowText(3), "   a");
+  EXPECT_EQ(rig.vm.rowText(4), "b");
+  EXPECT_EQ(rig.vm.rowText(5), "c");
+  EXPECT_EQ(rig.vm.rowCodes(6), std::string(80, 'k'));
+  EXPECT_EQ(rig.vm.rowText(7), "d");
+  EXPECT_TRUE(rig.cursorAt(7, 2));
+}
+
+TEST(ScreenTextTest, FormFeedClearsAndTheRestGoesOnAtTheTop) {
+  ConsoleRig rig;
+  rig.fillRow(3, 'x');
+  rig.screen.setCursor({10, 10});
+  rig.screen.writeScreenText("xy\x0Cz");
+  EXPECT_EQ(rig.vm.rowText(1), "z");
+  for (int r = 2; r <= 25; ++r) EXPECT_EQ(rig.vm.rowText(r), "") << r;
+  EXPECT_TRUE(rig.cursorAt(1, 2));
+}
+
+TEST(ScreenTextTest, TextIsNotFittedAndWrapsAtTheRightEdge) {
+  ConsoleRig rig;
+  rig.screen.setCursor({5, 75});
+  rig.screen.writeScreenText("0123456789");
+  EXPECT_EQ(rig.cells(5, 75, 80), "012345");
+  EXPECT_EQ(rig.vm.rowText(6), "6789");
+  EXPECT_TRUE(rig.cursorAt(6, 5));
+}
+
+TEST(ScreenTextTest, BellInTextRingsAndTakesNoCell) {
+  ConsoleRig rig;
+  rig.screen.setCursor({2, 1});
+  rig.screen.writeScreenText(
+      "a\x07"
+      "b");
+  EXPECT_EQ(rig.vm.rowText(2), "ab");
+  EXPECT_EQ(rig.vm.toneFrequencies(), (std::vector<unsigned>{800}));
+}
+
+struct TabCase {
+  std::uint8_t mode;
+  std::uint8_t column;
+  int blanks;
+  int cursorRow;
+  int cursorColumn;
+  friend void PrintTo(const TabCase& c, std::ostream* os) {
+    *os << "mode " << int{c.mode} << " column " << int{c.column};
+  }
+};
+
+class ScreenTabTest : public ::testing::TestWithParam<TabCase> {};
+
+TEST_P(ScreenTabTest, WritesBlanksToTheNextStopOfNinePlusEight) {
+  const TabCase c = GetParam();
+  ConsoleRig rig(c.mode);
+  rig.fillRow(5, 'x');
+  rig.fillRow(6, 'x');
+  rig.screen.setCursor({5, c.column});
+  rig.screen.writeScreenChar(0x09);
+  const std::string both = rig.vm.rowCodes(5) + rig.vm.rowCodes(6);
+  EXPECT_EQ(static_cast<int>(std::count(both.begin(), both.end(), ' ')), c.blanks);
+  EXPECT_EQ(both.find(' '), std::size_t{c.column} - 1);
+  EXPECT_TRUE(rig.cursorAt(c.cursorRow, c.cursorColumn));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ScreenTabTest,
+                         ::testing::Values(TabCase{3, 1, 8, 5, 9}, TabCase{3, 8, 1, 5, 9},
+                                           TabCase{3, 9, 8, 5, 17}, TabCase{3, 79, 2, 6, 1},
+                                           TabCase{3, 80, 1, 6, 1}, TabCase{1, 33, 8, 6, 1},
+                                           TabCase{1, 40, 1, 6, 1}));
+
+struct FollowCase {
+  std::uint8_t startRow;
+  std::uint8_t savedRow;
+  std::uint8_t startAfter;
+  std::uint8_t savedAfter;
+  friend void PrintTo(const FollowCase& c, std::ostream* os) {
+    *os << "start row " << int{c.startRow} << " saved row " << int{c.savedRow};
+  }
+};
+
+class FollowScrollTest : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(FollowScrollTest, PositionsOnRowTwoOrBelowMoveUpWithEachScroll) {
+  const FollowCase c = GetParam();
+  ConsoleRig rig;
+  ScreenPosition start{c.startRow, 7};
+  ScreenPosition saved{c.savedRow, 9};
+  rig.screen.followScroll(&start, &saved);
+  rig.screen.setCursor({10, 1});
+  rig.screen.putScreenChar(0x0D);  // no scroll, nothing moves
+  EXPECT_EQ(start, (ScreenPosition{c.startRow, 7}));
+  rig.screen.setCursor({24, 1});
+  rig.screen.putScreenChar(0x0D);
+  EXPECT_EQ(start, (ScreenPosition{c.startAfter, 7}));
+  EXPECT_EQ(saved, (ScreenPosition{c.savedAfter, 9}));
+
+  rig.screen.followScroll(nullptr, nullptr);
+  rig.screen.putScreenChar(0x0D);
+  EXPECT_EQ(start, (ScreenPosition{c.startAfter, 7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FollowScrollTest,
+                         ::testing::Values(FollowCase{24, 24, 23, 23}, FollowCase{2, 5, 1, 4},
+                                           FollowCase{1, 3, 1, 3}, FollowCase{25, 24, 24, 23}));
+
+}  // namespace
+}  // namespace tarvelin::test

@@ -31,5 +31,10 @@ test: build
 test-sanitize:
 	@$(MAKE) --no-print-directory test SANITIZE=1
 
+# The README's pictures (docs/images), made from real runs of the program.
+.PHONY: pictures
+pictures: build
+	@bash scripts/pictures.sh $(BUILD)
+
 clean:
 	rm -rf build build-sanitize

@@ -33,6 +33,11 @@ test: build
 test-sanitize:
 	@$(MAKE) --no-print-directory test SANITIZE=1
 
+# The README's pictures (docs/images), made from real runs of the program.
+.PHONY: pictures
+pictures: build
+	@bash scripts/pictures.sh $(BUILD)
+
 # Every fuzz target for FUZZ_SECONDS each, built with clang, libFuzzer and the sanitizers;
 # fails on any finding (scripts/fuzz.sh).
 fuzz: setup

@@ -91,8 +91,11 @@ TmuxPane::TmuxPane(int columns, int rows, const std::vector<std::string>& progra
                            "stty -g > stty.before\n"
                         << command
                         << "\n"
-                           "echo \"exit status $?\"\n"
+                           "status=$?\n"
+                           // The mode is recorded before the status is shown, so a test
+                           // that sees the status can read it at once.
                            "stty -g > stty.after\n"
+                           "echo \"exit status $status\"\n"
                            "exec sleep 600\n";
   ::chmod(script.c_str(), 0755);
   start(columns, rows, {script});

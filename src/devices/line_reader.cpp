@@ -1,6 +1,8 @@
 #include "devices/line_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "devices/device_errors.h"
@@ -10,6 +12,17 @@ namespace tarvelin {
 namespace {
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
+
+// The bytes that do more than join the line: CR, LF, the zero byte, and the end byte that
+// ends the data.
+constexpr std::array<bool, 256> kHasOwnRule = [] {
+  std::array<bool, 256> table{};
+  table[kCarriageReturn] = true;
+  table[kLineFeed] = true;
+  table[0x00] = true;
+  table[kEndOfFileByte] = true;
+  return table;
+}();
 }  // namespace
 
 LineReader::LineReader(Devices& devices, Printing& printing, TextStorage& storage)
@@ -50,6 +63,19 @@ TextValue LineReader::readLine() {
     if (byte != 0) {
       line[length++] = byte;
       // The rest of a long line stays unread and begins the next line.
+      if (length == line.size()) break;
+    }
+    // The bytes that follow up to the next one with a rule of its own are stored as they
+    // are, so they are taken from the record buffer as one run.
+    const Bytes buffered = devices_.bufferedBytes(channel);
+    const std::size_t room = std::min(buffered.size(), line.size() - length);
+    std::size_t run = 0;
+    while (run < room && !kHasOwnRule[buffered[run]]) ++run;
+    if (run != 0) {
+      std::memcpy(line.data() + length, buffered.data(), run);
+      devices_.consumeBytes(channel, run);
+      length += run;
+      afterLineFeed = false;
       if (length == line.size()) break;
     }
     next = devices_.readByte(channel);

@@ -1,5 +1,8 @@
 #include "devices/printer.h"
 
+#include <cstring>
+#include <stdexcept>
+
 #include "devices/device_errors.h"
 #include "devices/device_table.h"
 
@@ -23,6 +26,29 @@ ErrorCode statusError(std::uint8_t status) {
   return 0;
 }
 
+constexpr std::size_t kBlockBytes = 8;
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+
+std::uint64_t loadBlock(const std::uint8_t* bytes) {
+  std::uint64_t block;
+  std::memcpy(&block, bytes, sizeof block);
+  return block;
+}
+
+// Bytes of 20h and above have one of their top three bits set; those bits are folded onto
+// the lowest bit of each byte, and the multiplication adds the eight of them up in the top
+// byte.
+unsigned printableIn(std::uint64_t block) {
+  const std::uint64_t high = (block & (kEachByte * 0xE0)) >> 5;
+  const std::uint64_t any = (high | (high >> 1) | (high >> 2)) & kEachByte;
+  return static_cast<unsigned>((any * kEachByte) >> 56);
+}
+
+bool hasCarriageReturn(std::uint64_t block) {
+  const std::uint64_t x = block ^ (kEachByte * kCarriageReturn);
+  return ((x - kEachByte) & ~x & (kEachByte * 0x80)) != 0;
+}
+
 }  // namespace
 
 PrinterOutput::PrinterOutput(platform::Printer& printer, Devices& devices, Printing& printing,
@@ -33,8 +59,8 @@ void PrinterOutput::beginPrinterPrint() {
   printing_.beginPrint(*this);
 }
 
-const DeviceEntry& PrinterOutput::availablePrinter() const {
-  const DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
+DeviceEntry& PrinterOutput::availablePrinter() const {
+  DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
   if (!entry.available) raiseError(device_error::kDeviceUnavailable);
   return entry;
 }
@@ -55,20 +81,79 @@ void PrinterOutput::send(std::uint8_t byte) {
 }
 
 void PrinterOutput::writePrinterByte(std::uint8_t byte) {
-  availablePrinter();
-  DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
+  writeTo(availablePrinter(), byte);
+}
+
+void PrinterOutput::writePrinterText(Bytes text) {
+  if (text.empty()) return;
+  // Whether LPT1 has a port is settled once at start-up, so what the first byte finds holds
+  // for the whole text, and so do the printer's number and width.
+  DeviceEntry& entry = availablePrinter();
+  const std::uint8_t printer = printerNumber(devices_.printerTarget().device);
+  const std::uint8_t width = devices_.printerTarget().width;
+  // The text goes out in runs that end where writePrinterByte would send more than the
+  // byte itself: at a CR, and at the byte that fills the last column.
+  while (!text.empty()) {
+    std::uint8_t column = entry.column;
+    std::size_t length = 0;
+    bool endsLine = false;
+    while (length < text.size() && !endsLine) {
+      // Eight bytes without a CR that do not reach the width are counted in one step.
+      if (text.size() - length >= kBlockBytes) {
+        const std::uint64_t block = loadBlock(text.data() + length);
+        const unsigned printable = printableIn(block);
+        const bool fits =
+            width == kUnlimitedWidth || (column < width && column + printable < width);
+        if (!hasCarriageReturn(block) && fits) {
+          column = static_cast<std::uint8_t>(column + printable);
+          length += kBlockBytes;
+          continue;
+        }
+      }
+      const std::uint8_t byte = text[length++];
+      if (byte == kCarriageReturn) {
+        endsLine = true;
+      } else if (byte >= kFirstPrintable) {
+        ++column;
+        endsLine = width != kUnlimitedWidth && column >= width;
+      }
+    }
+    const Bytes run = text.first(length);
+    const platform::PrintedRun sent = printer_.printChars(printer, run);
+    if (sent.accepted < length) {
+      // The column counts what the printer took before the byte it refused.
+      for (std::uint8_t byte : run.first(sent.accepted)) {
+        if (byte >= kFirstPrintable) ++entry.column;
+      }
+      const ErrorCode error = statusError(sent.status);
+      if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
+      raiseError(error);
+    }
+    entry.column = column;
+    if (endsLine) {
+      // The CR that ended the run has been sent already and wants only its LF.
+      if (run.back() != kCarriageReturn) send(kCarriageReturn);
+      send(kLineFeed);
+      entry.column = 0;
+    }
+    text = text.subspan(length);
+  }
+}
+
+void PrinterOutput::writeTo(DeviceEntry& entry, std::uint8_t byte) {
   // The column changes only once the printer has taken the byte (and the LF after a CR),
   // so after a failure it still counts what is on the paper.
   send(byte);
-  if (byte == kCarriageReturn) {
-    send(kLineFeed);
-    entry.column = 0;
-    return;
+  if (byte != kCarriageReturn) {
+    if (byte < kFirstPrintable) return;
+    ++entry.column;
+    const std::uint8_t width = devices_.printerTarget().width;
+    if (width == kUnlimitedWidth || entry.column < width) return;
+    // The line ends right after the byte that filled the last column.
+    send(kCarriageReturn);
   }
-  if (byte < kFirstPrintable) return;
-  ++entry.column;
-  const std::uint8_t width = devices_.printerTarget().width;
-  if (width != kUnlimitedWidth && entry.column >= width) writePrinterByte(kCarriageReturn);
+  send(kLineFeed);
+  entry.column = 0;
 }
 
 TextValue PrinterOutput::makeCharText(std::int16_t code) {

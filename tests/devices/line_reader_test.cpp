@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{
             "line of 300", repeat(300, 'y') + "\r\n\x1A", {repeat(255, 'y'), repeat(45, 'y')}, 3},
         ListingCase{"zero bytes vanish", std::string("AB\0X\r\n\x1A", 7), {"ABX"}, 1},
+        ListingCase{"a zero byte after an LF lets the CR end the line",
+                    std::string("A\n\0\rB\r\n\x1A", 8),
+                    {"A\n", "B"},
+                    1},
         ListingCase{"zero bytes do not count",
                     std::string("\0\0", 2) + repeat(255, 'z') + "\r\n\x1A",
                     {repeat(255, 'z'), ""},

@@ -64,6 +64,22 @@ void VirtualMachine::writeCharAttribute(std::uint8_t code, std::uint8_t attribut
   grid_[cursorRow_][cursorColumn_] = Cell{code, attribute};
 }
 
+void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
+                                  std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+  // Every cell counts as a write of its own, and an event due at one of them must find the
+  // cells before it written and the cursor on it, so a pending event takes the slow way.
+  if (!injections_.empty()) {
+    Video::writeCharRun(row, column, codes, attribute);
+    return;
+  }
+  if (row != cursorRow_ || column != cursorColumn_ ||
+      column + codes.size() >= static_cast<std::size_t>(columns_)) {
+    throw std::out_of_range("cell run not from the cursor or past the row's last cell");
+  }
+  counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
+  for (std::uint8_t code : codes) grid_[row][cursorColumn_++] = Cell{code, attribute};
+}
+
 std::string VirtualMachine::rowCodes(int row) const {
   std::string codes;
   for (int c = 0; c < columns_; ++c) codes += static_cast<char>(grid_[row - 1][c].code);

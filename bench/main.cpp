@@ -1,0 +1,225 @@
+// The whole-program benchmark: writes the listing corpora, then lists them in child
+// processes (each run in a fresh process, so that its peak memory is its own) next to a
+// plain copy of the same file, and prints the medians.
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "corpus.h"
+#include "runs.h"
+
+extern char** environ;
+
+namespace tarvelin::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMegabyte = 1e6;
+constexpr int kChildTimeoutMs = 300 * 1000;
+
+struct ChildResult {
+  RunFigures figures;
+  long peakKib = 0;
+};
+
+struct Scenario {
+  std::string name;
+  std::string label;
+};
+
+const std::vector<Scenario> kScenarios{
+    {"copy", "plain copy"},
+    {"headless", "listing, in-memory screen"},
+};
+
+int runChild(const std::string& scenario, const fs::path& corpus, const fs::path& workDir) {
+  RunFigures figures;
+  if (scenario == "copy") {
+    figures = runCopy(corpus, workDir);
+  } else if (scenario == "headless") {
+    figures = runHeadlessListing(corpus, workDir);
+  } else {
+    std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
+    return 2;
+  }
+  std::printf("%.9f %llu %llu %llu %d\n", figures.seconds,
+              static_cast<unsigned long long>(figures.lines),
+              static_cast<unsigned long long>(figures.outputBytes),
+              static_cast<unsigned long long>(figures.outputHash), figures.errorCode);
+  return 0;
+}
+
+ChildResult spawnChild(const std::string& scenario, const fs::path& corpus,
+                       const fs::path& workDir) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  std::vector<std::string> args{"/proc/self/exe", "--child", scenario, corpus.string(),
+                                workDir.string()};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (spawned != 0)
+    throw std::runtime_error("cannot start a run: " + std::string(strerror(spawned)));
+
+  std::string output;
+  char chunk[512];
+  pollfd waiting{pipeFds[0], POLLIN, 0};
+  for (;;) {
+    if (::poll(&waiting, 1, kChildTimeoutMs) <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    const ssize_t got = ::read(pipeFds[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    output.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("the " + scenario + " run failed");
+  }
+  ChildResult result;
+  unsigned long long lines = 0, bytes = 0, hash = 0;
+  if (std::sscanf(output.c_str(), "%lf %llu %llu %llu %d", &result.figures.seconds, &lines, &bytes,
+                  &hash, &result.figures.errorCode) != 5) {
+    throw std::runtime_error("the " + scenario + " run gave no figures");
+  }
+  result.figures.lines = lines;
+  result.figures.outputBytes = bytes;
+  result.figures.outputHash = hash;
+  result.peakKib = usage.ru_maxrss;
+  return result;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Measured {
+  double seconds = 0;
+  long peakKib = 0;
+  RunFigures last;
+};
+
+Measured measure(const Scenario& scenario, const fs::path& corpus, const fs::path& workDir,
+                 int runs) {
+  std::vector<double> seconds;
+  Measured measured;
+  for (int i = 0; i < runs; ++i) {
+    const ChildResult result = spawnChild(scenario.name, corpus, workDir);
+    if (result.figures.errorCode != 0) {
+      throw std::runtime_error(scenario.name + " ended on the error screen with error " +
+                               std::to_string(result.figures.errorCode));
+    }
+    if (i > 0 && result.figures.outputHash != measured.last.outputHash) {
+      throw std::runtime_error(scenario.name + " gave different output in two runs");
+    }
+    seconds.push_back(result.figures.seconds);
+    measured.peakKib = std::max(measured.peakKib, result.peakKib);
+    measured.last = result.figures;
+  }
+  measured.seconds = median(seconds);
+  return measured;
+}
+
+void printCorpus(const char* label, const CorpusSummary& summary) {
+  std::printf("%s: %.1f MB, %llu lines (", label, summary.bytes / kMegabyte,
+              static_cast<unsigned long long>(summary.lines));
+  for (std::size_t i = 0; i < kLineClassCount; ++i) {
+    std::printf("%s%s %.1f%%", i == 0 ? "" : ", ", std::string(kLineMix[i].label).c_str(),
+                100.0 * summary.linesOf[i] / summary.lines);
+  }
+  std::printf(")\n");
+}
+
+int runAll(const fs::path& dir, int runs) {
+  fs::create_directories(dir);
+  const fs::path large = dir / "listing.txt";
+  const fs::path small = dir / "small" / "listing.txt";
+  fs::create_directories(small.parent_path());
+  const CorpusSummary largeSummary = writeListingCorpus(large, 100 * 1000 * 1000);
+  const CorpusSummary smallSummary = writeListingCorpus(small, 10 * 1000 * 1000);
+  printCorpus("corpus", largeSummary);
+  printCorpus("small corpus", smallSummary);
+  std::printf("medians of %d runs each\n\n", runs);
+
+  std::map<std::string, Measured> onLarge;
+  std::map<std::string, Measured> onSmall;
+  for (const Scenario& scenario : kScenarios) {
+    onLarge[scenario.name] = measure(scenario, large, dir, runs);
+    onSmall[scenario.name] = measure(scenario, small, small.parent_path(), std::min(runs, 3));
+  }
+
+  std::printf("%-28s %10s %10s %14s %12s %12s\n", "100 MB corpus", "seconds", "MB/s", "lines/s",
+              "peak 100 MB", "peak 10 MB");
+  for (const Scenario& scenario : kScenarios) {
+    const Measured& m = onLarge[scenario.name];
+    const double lines = scenario.name == "copy" ? largeSummary.lines : m.last.lines;
+    std::printf("%-28s %10.3f %10.0f %14.0f %10.1f MB %9.1f MB\n", scenario.label.c_str(),
+                m.seconds, largeSummary.bytes / kMegabyte / m.seconds, lines / m.seconds,
+                m.peakKib / 1024.0, onSmall[scenario.name].peakKib / 1024.0);
+  }
+  const Measured& copy = onLarge["copy"];
+  const Measured& headless = onLarge["headless"];
+  std::printf("\nlisting/copy ratio: %.2f\n", headless.seconds / copy.seconds);
+  std::printf("printer output: %llu bytes, hash %016llx\n",
+              static_cast<unsigned long long>(headless.last.outputBytes),
+              static_cast<unsigned long long>(headless.last.outputHash));
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace tarvelin::bench
+
+int main(int argc, char** argv) {
+  using namespace tarvelin::bench;
+  try {
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+      return runChild(argv[2], argv[3], argv[4]);
+    }
+    std::filesystem::path dir = "bench-data";
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+      if (std::strcmp(argv[i], "--dir") == 0) {
+        dir = argv[i + 1];
+      } else if (std::strcmp(argv[i], "--runs") == 0) {
+        runs = std::max(1, std::atoi(argv[i + 1]));
+      }
+    }
+    return runAll(dir, runs);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tarvelin_bench: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// Draws printed pages into a PDF document: each character at the exact place the print head
+// struck it (the carriage's left end 0.4 inch into the form, then the cell's position), the
+// font scaled to the cell's width and to the height of a 6-lines-per-inch line, so that
+// box-drawing characters join in both directions. The text goes in as text with its Unicode
+// meaning, so it can be selected and searched.
+
+#include <cstddef>
+#include <functional>
+#include <span>
+
+#include "platform/host/epson/page_model.h"
+#include "platform/host/pdf/glyph_fonts.h"
+#include "platform/host/printer/paper.h"
+
+namespace tarvelin::host::pdf {
+
+// Takes the next bytes of the document; false when they could not be written.
+using ByteSink = std::function<bool(std::span<const unsigned char>)>;
+
+class PdfRenderer {
+ public:
+  explicit PdfRenderer(const MonospaceFonts& fonts) : fonts_(fonts) {}
+
+  // One PDF page per printed page. Throws std::runtime_error when the document cannot be
+  // made or the sink refuses its bytes.
+  void render(std::span<const epson::Page> pages, const PrinterOptions& options,
+              const ByteSink& sink);
+
+ private:
+  GlyphFonts fonts_;
+};
+
+}  // namespace tarvelin::host::pdf

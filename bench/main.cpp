@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr double kMegabyte = 1e6;
 constexpr int kChildTimeoutMs = 300 * 1000;
+constexpr std::size_t kPdfPages = 100;
 
 struct ChildResult {
   RunFigures figures;
@@ -55,6 +56,8 @@ int runChild(const std::string& scenario, const fs::path& corpus, const fs::path
     figures = runCopy(corpus, workDir);
   } else if (scenario == "headless") {
     figures = runHeadlessListing(corpus, workDir);
+  } else if (scenario == "pdf") {
+    figures = runPdfRender(corpus, workDir, kPdfPages);
   } else {
     std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
     return 2;
@@ -195,6 +198,11 @@ int runAll(const fs::path& dir, int runs) {
   std::printf("printer output: %llu bytes, hash %016llx\n",
               static_cast<unsigned long long>(headless.last.outputBytes),
               static_cast<unsigned long long>(headless.last.outputHash));
+
+  const Measured pdf = measure({"pdf", "PDF rendering"}, small, small.parent_path(), runs);
+  std::printf(
+      "virtual printer: %llu pages of the listing rendered to PDF in %.3f s (%.0f pages/s)\n",
+      static_cast<unsigned long long>(pdf.last.lines), pdf.seconds, pdf.last.lines / pdf.seconds);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "console/tones.h"
 #include "runtime/unwind.h"
@@ -52,6 +53,22 @@ constexpr std::array<bool, 256> kFillsOneCell = [] {
   }
   return table;
 }();
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+
+// How many codes from the start of `codes` only fill a cell. Every code with an action lies
+// below 20h, so eight codes at a time are passed over while none of them does.
+std::size_t cellRun(Bytes codes) {
+  std::size_t run = 0;
+  while (codes.size() - run >= sizeof(std::uint64_t)) {
+    std::uint64_t block;
+    std::memcpy(&block, codes.data() + run, sizeof block);
+    if (((block - kEachByte * 0x20) & ~block & (kEachByte * 0x80)) != 0) break;
+    run += sizeof block;
+  }
+  while (run < codes.size() && kFillsOneCell[codes[run]]) ++run;
+  return run;
+}
 
 std::uint8_t widthOfMode(std::uint8_t mode) {
   return mode <= 1 ? 40 : 80;
@@ -200,8 +217,7 @@ void TextScreen::writeScreenText(Bytes text) {
   while (!text.empty()) {
     const std::size_t cellsBeforeRowEnd = width_ > cursor_.column ? width_ - cursor_.column : 0;
     const std::size_t room = std::min(text.size(), cellsBeforeRowEnd);
-    std::size_t run = 0;
-    while (run < room && kFillsOneCell[text[run]]) ++run;
+    const std::size_t run = cellRun(text.first(room));
     if (run != 0) {
       video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
                           static_cast<std::uint8_t>(cursor_.column - 1), text.first(run),

@@ -23,6 +23,22 @@ constexpr std::array<bool, 256> kHasOwnRule = [] {
   table[kEndOfFileByte] = true;
   return table;
 }();
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+
+// How many bytes from the start of `bytes` have no rule of their own. All those bytes lie
+// below 20h, so eight bytes at a time are passed over while none of them does.
+std::size_t ordinaryRun(Bytes bytes) {
+  std::size_t run = 0;
+  while (bytes.size() - run >= sizeof(std::uint64_t)) {
+    std::uint64_t block;
+    std::memcpy(&block, bytes.data() + run, sizeof block);
+    if (((block - kEachByte * 0x20) & ~block & (kEachByte * 0x80)) != 0) break;
+    run += sizeof block;
+  }
+  while (run < bytes.size() && !kHasOwnRule[bytes[run]]) ++run;
+  return run;
+}
 }  // namespace
 
 LineReader::LineReader(Devices& devices, Printing& printing, TextStorage& storage)
@@ -69,8 +85,7 @@ TextValue LineReader::readLine() {
     // are, so they are taken from the record buffer as one run.
     const Bytes buffered = devices_.bufferedBytes(channel);
     const std::size_t room = std::min(buffered.size(), line.size() - length);
-    std::size_t run = 0;
-    while (run < room && !kHasOwnRule[buffered[run]]) ++run;
+    const std::size_t run = ordinaryRun(buffered.first(room));
     if (run != 0) {
       std::memcpy(line.data() + length, buffered.data(), run);
       devices_.consumeBytes(channel, run);

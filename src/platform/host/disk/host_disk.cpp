@@ -1,0 +1,163 @@
+#include "platform/host/disk/host_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/host/disk/name_match.h"
+
+namespace tarvelin::host {
+
+namespace {
+
+// The error numbers the critical-error handler is given, as the disk service numbers them.
+constexpr std::uint8_t kDriveNotReady = 2;
+constexpr std::uint8_t kReadFault = 11;
+
+constexpr std::uint8_t kDriveA = 1;
+constexpr std::uint8_t kDriveB = 2;
+constexpr std::uint8_t kLastDrive = 26;
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+HostDisk::HostDisk(DriveMap drives) : drives_(std::move(drives)) {}
+
+void HostDisk::criticalError(std::uint8_t dosError) {
+  if (handlers_ != nullptr) handlers_->onCriticalError(dosError);
+  throw std::logic_error("host disk: a hardware failure with no handler installed");
+}
+
+UniqueFd HostDisk::openDriveDirectory(std::uint8_t drive) {
+  const auto& directory = drives_.directories[drive - 1];
+  if (!directory) {
+    // A and B are the floppy drives every PC has, so without a disk they are not ready;
+    // any other letter without a directory is no drive at all and the file is not found.
+    if (drive == kDriveA || drive == kDriveB) criticalError(kDriveNotReady);
+    return UniqueFd();
+  }
+  UniqueFd fd(::open(directory->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) criticalError(kDriveNotReady);
+  return fd;
+}
+
+std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileControlName& name) {
+  const std::uint8_t drive = name.drive == 0 ? drives_.currentDrive : name.drive;
+  if (drive < 1 || drive > kLastDrive) return std::nullopt;
+  const UniqueFd directory = openDriveDirectory(drive);
+  if (!directory.valid()) return std::nullopt;
+
+  // The listing gets a descriptor of its own, since closedir closes the one it is given.
+  UniqueFd listingFd(::dup(directory.get()));
+  if (!listingFd.valid()) criticalError(kDriveNotReady);
+  std::unique_ptr<DIR, DirCloser> listing(::fdopendir(listingFd.get()));
+  if (!listing) criticalError(kDriveNotReady);
+  listingFd.release();
+
+  std::vector<std::string> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      if (errno != 0) criticalError(kDriveNotReady);
+      break;
+    }
+    const std::string_view entryName(entry->d_name);
+    if (entryName != "." && entryName != "..") entries.emplace_back(entryName);
+  }
+  listing.reset();
+
+  const auto isRegularFile = [&](std::size_t i) {
+    struct stat status {};
+    return ::fstatat(directory.get(), entries[i].c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode);
+  };
+  const std::optional<std::size_t> chosen = chooseEntry(name.name, entries, isRegularFile);
+  if (!chosen) return std::nullopt;
+
+  // O_NOFOLLOW and the second look at the type close the gap between the listing and the
+  // open: whatever was swapped in under the name meanwhile is opened only if it is a file.
+  UniqueFd file(::openat(directory.get(), entries[*chosen].c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == EIO) criticalError(kReadFault);
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+
+  const platform::FileHandle handle = nextHandle_++;
+  OpenFile& open = files_[handle];
+  open.fd = std::move(file);
+  open.length = static_cast<std::uint64_t>(status.st_size);
+  return handle;
+}
+
+void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
+  // Empty first, so that a read error leaves no stale bytes that could pass for the file.
+  file.window.clear();
+  file.windowStart = offset;
+  file.windowReachesEnd = false;
+  const bool bounded = file.length != 0;
+  const std::uint64_t left = !bounded               ? kReadAheadBytes
+                             : offset < file.length ? file.length - offset
+                                                    : 0;
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadBytes)));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(file.fd.get(), bytes.data() + got, bytes.size() - got,
+                              static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      criticalError(kReadFault);
+    }
+    if (n == 0) {
+      file.windowReachesEnd = true;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  if (bounded && got == left) file.windowReachesEnd = true;
+  bytes.resize(got);
+  file.window = std::move(bytes);
+}
+
+platform::RecordRead HostDisk::readRecord(platform::FileHandle file, std::uint32_t record,
+                                          std::span<std::uint8_t, platform::kRecordBytes> buffer) {
+  const auto found = files_.find(file);
+  if (found == files_.end()) return platform::RecordRead::NoData;
+  OpenFile& open = found->second;
+
+  const std::uint64_t offset = std::uint64_t{record} * platform::kRecordBytes;
+  const auto available = [&]() -> std::uint64_t {
+    const std::uint64_t end = open.windowStart + open.window.size();
+    return offset >= open.windowStart && offset < end ? end - offset : 0;
+  };
+  const bool inWindow = offset >= open.windowStart &&
+                        (available() >= platform::kRecordBytes || open.windowReachesEnd);
+  if (!inWindow) fillWindow(open, offset);
+
+  const std::size_t count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(available(), platform::kRecordBytes));
+  if (count == 0) return platform::RecordRead::NoData;
+  std::memcpy(buffer.data(), open.window.data() + (offset - open.windowStart), count);
+  return count == platform::kRecordBytes ? platform::RecordRead::Whole
+                                         : platform::RecordRead::Partial;
+}
+
+void HostDisk::closeFile(platform::FileHandle file) {
+  files_.erase(file);
+}
+
+}  // namespace tarvelin::host

@@ -1,0 +1,63 @@
+#pragma once
+
+// The disk service on the host: drive letters stand for directories, a typed 8 + 3 name is
+// matched against the entries of its drive's directory, and records are served from large
+// reads of the host file.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/host/disk/drive_map.h"
+#include "platform/host/unique_fd.h"
+#include "platform/platform.h"
+
+namespace tarvelin::host {
+
+class HostDisk final : public platform::Disk {
+ public:
+  // How many bytes one host read fetches behind the 128-byte records.
+  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
+  explicit HostDisk(DriveMap drives);
+
+  // Where hardware failures go: a drive that is not ready, an unreadable directory, a read
+  // error. Must be set before the first call that can meet one.
+  void setHandlers(platform::InterruptHandlers* handlers) { handlers_ = handlers; }
+
+  // Only regular files are opened. A symbolic link is refused even when it points at a file
+  // beside it, so nothing outside the drive's directory is ever reached; so are directories,
+  // devices, FIFOs and sockets. A file the host will not let us open counts as not found.
+  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name) override;
+  platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,
+                                  std::span<std::uint8_t, platform::kRecordBytes> buffer) override;
+  void closeFile(platform::FileHandle file) override;
+
+  std::size_t openFiles() const { return files_.size(); }
+
+ private:
+  struct OpenFile {
+    UniqueFd fd;
+    // The length at open time bounds the reading, as the size in a file control block does:
+    // bytes appended later (the printer's own file, listed while it is printed to) are never
+    // read, so a listing always ends. The kernel's own files report a length of 0 and still
+    // have content, so for 0 the reading goes on until a read finds nothing.
+    std::uint64_t length = 0;
+    std::vector<std::uint8_t> window;  // the bytes of the file from windowStart on
+    std::uint64_t windowStart = 0;
+    bool windowReachesEnd = false;  // the last read of the window met the end of the file
+  };
+
+  [[noreturn]] void criticalError(std::uint8_t dosError);
+  UniqueFd openDriveDirectory(std::uint8_t drive);
+  void fillWindow(OpenFile& file, std::uint64_t offset);
+
+  DriveMap drives_;
+  platform::InterruptHandlers* handlers_ = nullptr;
+  std::map<platform::FileHandle, OpenFile> files_;
+  platform::FileHandle nextHandle_ = 1;
+};
+
+}  // namespace tarvelin::host

@@ -1,0 +1,47 @@
+#pragma once
+
+// The part every host printer target shares: bytes are gathered into jobs, held back in a
+// buffer and let go when it is full and at every idle point, and a failure that only shows
+// at an idle point is kept and reported at the next byte, so no failure passes for success.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/host/printer/host_printer.h"
+
+namespace tarvelin::host {
+
+class BufferedPrinter : public HostPrinter {
+ public:
+  static constexpr std::size_t kDefaultBufferBytes = 4096;
+  static constexpr std::uint8_t kLpt1 = 0;
+
+  bool portPresent(std::uint8_t printer) override { return printer == kLpt1; }
+  std::uint8_t initialisePort(std::uint8_t printer) override;
+  std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
+  // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
+  // is about to wait), so the next byte reports it instead.
+  void onIdle() override;
+
+ protected:
+  explicit BufferedPrinter(std::size_t bufferBytes = kDefaultBufferBytes);
+
+  // Each returns the ready status or the status of the failure. A job begins at its first
+  // byte and ends at the next idle point, or at a failed delivery, which must leave nothing
+  // of the job behind on the target's side: the next byte begins a new job.
+  virtual std::uint8_t beginJob() = 0;
+  virtual std::uint8_t deliver(std::span<const std::uint8_t> bytes) = 0;
+  virtual std::uint8_t endJob() = 0;
+
+ private:
+  std::uint8_t flush();
+
+  std::vector<std::uint8_t> buffer_;
+  std::size_t bufferBytes_;
+  bool jobOpen_ = false;
+  std::uint8_t heldFailure_ = 0;
+};
+
+}  // namespace tarvelin::host

@@ -1,0 +1,30 @@
+#include "platform/host/printer/cups_printer.h"
+
+#include "platform/host/printer/no_port_printer.h"
+#include "platform/host/printer/status_bits.h"
+
+namespace tarvelin::host {
+
+std::uint8_t CupsPrinter::beginJob() {
+  const std::uint8_t before = queue_.statusBeforeJob();
+  if (refuses(before)) return before;
+  return queue_.beginJob(CUPS_FORMAT_RAW, kCupsJobTitle);
+}
+
+std::uint8_t CupsPrinter::deliver(std::span<const std::uint8_t> bytes) {
+  return queue_.writeData(bytes);
+}
+
+std::uint8_t CupsPrinter::endJob() {
+  return queue_.finishJob();
+}
+
+std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName) {
+  CupsQueue queue(queueName);
+  if (!queue.unavailableReason().empty()) {
+    return std::make_unique<NoPortPrinter>(queue.unavailableReason());
+  }
+  return std::make_unique<CupsPrinter>(std::move(queue));
+}
+
+}  // namespace tarvelin::host

@@ -1,0 +1,35 @@
+#pragma once
+
+// LPT1 on a CUPS queue. The byte stream goes out unchanged as a raw job, since the text
+// filter would drop control bytes such as 0Fh; a job runs from the first byte after the
+// previous one ended to the next idle point, so each listing is one job.
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/host/printer/buffered_printer.h"
+#include "platform/host/printer/cups_queue.h"
+
+namespace tarvelin::host {
+
+inline constexpr const char* kCupsJobTitle = "Tarvelin listing";
+
+class CupsPrinter final : public BufferedPrinter {
+ public:
+  explicit CupsPrinter(CupsQueue queue) : queue_(std::move(queue)) {}
+
+ protected:
+  std::uint8_t beginJob() override;
+  std::uint8_t deliver(std::span<const std::uint8_t> bytes) override;
+  std::uint8_t endJob() override;
+
+ private:
+  CupsQueue queue_;
+};
+
+// An empty name is the default destination. A queue that does not exist, or no server,
+// gives a printer without a port.
+std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName);
+
+}  // namespace tarvelin::host

@@ -1,0 +1,117 @@
+#include "platform/host/printer/cups_queue.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host/printer/status_bits.h"
+
+namespace tarvelin::host {
+
+namespace {
+
+constexpr int kConnectMilliseconds = 10000;
+
+std::string shownQueue(std::string_view name) {
+  return name.empty() ? std::string("the default CUPS queue")
+                      : "CUPS queue \"" + std::string(name) + "\"";
+}
+
+}  // namespace
+
+CupsQueue::Connection CupsQueue::connect() {
+  return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 kConnectMilliseconds, nullptr));
+}
+
+CupsQueue::CupsQueue(std::string_view name) : requested_(name) {
+  const Connection http = connect();
+  if (!http) {
+    // libcups keeps no useful cause for a failed connection, so the server is named instead.
+    reason_ = shownQueue(name) + ": no CUPS server answers at " + cupsServer();
+    return;
+  }
+  cups_dest_t* dest =
+      cupsGetNamedDest(http.get(), requested_.empty() ? nullptr : requested_.c_str(), nullptr);
+  if (dest == nullptr) {
+    reason_ = requested_.empty() ? std::string("the CUPS server has no default queue")
+                                 : shownQueue(name) + " does not exist";
+    return;
+  }
+  name_ = dest->name;
+  cupsFreeDests(1, dest);
+}
+
+std::optional<CupsQueueState> CupsQueue::queryState() const {
+  const Connection http = connect();
+  if (!http) return std::nullopt;
+  cups_dest_t* dest = cupsGetNamedDest(http.get(), name_.c_str(), nullptr);
+  if (dest == nullptr) return std::nullopt;
+  CupsQueueState state;
+  if (const char* value = cupsGetOption("printer-state", dest->num_options, dest->options)) {
+    state.printerState = std::atoi(value);
+  }
+  if (const char* value =
+          cupsGetOption("printer-state-reasons", dest->num_options, dest->options)) {
+    state.reasons = value;
+  }
+  if (const char* value =
+          cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options)) {
+    state.accepting = std::strcmp(value, "true") == 0;
+  }
+  cupsFreeDests(1, dest);
+  return state;
+}
+
+std::uint8_t CupsQueue::statusBeforeJob() const {
+  const std::optional<CupsQueueState> state = queryState();
+  return state ? statusFromQueueState(*state, false) : kFaultStatus;
+}
+
+std::uint8_t CupsQueue::beginJob(const char* format, const char* title) {
+  connection_ = connect();
+  if (!connection_) return refused();
+  jobId_ = cupsCreateJob(connection_.get(), name_.c_str(), title, 0, nullptr);
+  if (jobId_ == 0) return refused();
+  sentData_ = false;
+  if (cupsStartDocument(connection_.get(), name_.c_str(), jobId_, title, format, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    return refused();
+  }
+  return kReadyStatus;
+}
+
+std::uint8_t CupsQueue::writeData(std::span<const std::uint8_t> bytes) {
+  if (!connection_) return kFaultStatus;
+  if (bytes.empty()) return kReadyStatus;
+  if (cupsWriteRequestData(connection_.get(), reinterpret_cast<const char*>(bytes.data()),
+                           bytes.size()) != HTTP_STATUS_CONTINUE) {
+    return refused();
+  }
+  sentData_ = true;
+  return kReadyStatus;
+}
+
+std::uint8_t CupsQueue::finishJob() {
+  if (!connection_) return kFaultStatus;
+  if (cupsFinishDocument(connection_.get(), name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    return refused();
+  }
+  connection_.reset();
+  jobId_ = 0;
+  return kReadyStatus;
+}
+
+std::uint8_t CupsQueue::refused() {
+  // A job that never got a byte would wait in the queue for nothing; one that did keeps what
+  // the server took, as a printer keeps what it printed.
+  if (jobId_ != 0 && !sentData_) {
+    const Connection other = connect();
+    if (other) cupsCancelJob2(other.get(), name_.c_str(), jobId_, 0);
+  }
+  connection_.reset();
+  jobId_ = 0;
+  sentData_ = false;
+  return statusFromQueueState(queryState().value_or(CupsQueueState{}), true);
+}
+
+}  // namespace tarvelin::host

@@ -1,0 +1,26 @@
+#pragma once
+
+// What a CUPS queue's state means for the printer status bits.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvelin::host {
+
+inline constexpr int kCupsPrinterStopped = 5;  // printer-state: 3 idle, 4 processing, 5 stopped
+
+struct CupsQueueState {
+  int printerState = 3;
+  std::string reasons;  // printer-state-reasons, comma-separated keywords
+  bool accepting = true;
+};
+
+// Media empty or needed (as an error, a report, or a bare keyword) is out of paper and wins
+// over everything else, since a queue that ran out of paper is stopped and paused as well;
+// a stopped, paused or offline queue, or one that accepts no jobs, is a time-out. When CUPS
+// has just refused a request (`refused`) and nothing of that explains it, the refusal is an
+// I/O error. Otherwise the queue is ready.
+std::uint8_t statusFromQueueState(const CupsQueueState& state, bool refused);
+
+}  // namespace tarvelin::host

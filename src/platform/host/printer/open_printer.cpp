@@ -1,0 +1,68 @@
+#include "platform/host/printer/open_printer.h"
+
+#include <signal.h>
+
+#include <optional>
+#include <string_view>
+
+#include "platform/host/pdf/pdf_printer.h"
+#include "platform/host/printer/cups_pdf_printer.h"
+#include "platform/host/printer/cups_printer.h"
+#include "platform/host/printer/no_port_printer.h"
+#include "platform/host/printer/stream_printer.h"
+
+namespace tarvelin::host {
+
+namespace {
+
+constexpr std::string_view kNoPrinter = "none";
+constexpr std::string_view kCups = "lp";
+constexpr std::string_view kCupsPdf = "lp+pdf";
+constexpr std::string_view kPdfPrefix = "pdf:";
+
+// Failed writes come back as errors to report, never as signals that end the program.
+void ignoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+// "lp" and "lp+pdf" alone, or followed by ":QUEUE"; nullopt for any other target.
+std::optional<std::string_view> queueOf(std::string_view target, std::string_view scheme) {
+  if (target == scheme) return std::string_view();
+  if (target.starts_with(scheme) && target.size() > scheme.size() && target[scheme.size()] == ':') {
+    return target.substr(scheme.size() + 1);
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<HostPrinter> namesNothing(std::string_view target, std::string_view what) {
+  return std::make_unique<NoPortPrinter>("printer target \"" + std::string(target) +
+                                         "\" names no " + std::string(what));
+}
+
+}  // namespace
+
+std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
+                                             const PrinterOptions& options) {
+  ignoreWriteSignals();
+  if (target == kNoPrinter) return std::make_unique<NoPortPrinter>("");
+  // "lp:" is a slip for a queue name, not a file to create.
+  if (const auto queue = queueOf(target, kCups)) {
+    if (queue->empty() && target != kCups) return namesNothing(target, "queue");
+    return openCupsPrinter(*queue);
+  }
+  if (const auto queue = queueOf(target, kCupsPdf)) {
+    if (queue->empty() && target != kCupsPdf) return namesNothing(target, "queue");
+    return openCupsPdfPrinter(*queue, options, renderPdf);
+  }
+  if (target.starts_with(kPdfPrefix)) {
+    if (target.size() == kPdfPrefix.size()) return namesNothing(target, "directory");
+    return openPdfPrinter(std::filesystem::path(target.substr(kPdfPrefix.size())), options);
+  }
+  return openPathPrinter(target, kPrinterTimeOut);
+}
+
+}  // namespace tarvelin::host

@@ -1,0 +1,35 @@
+#pragma once
+
+// Turns the --printer target into the host printer that stands for LPT1.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/host/printer/host_printer.h"
+#include "platform/host/printer/paper.h"
+
+namespace tarvelin::host {
+
+// Where LPT1 goes when no target is given: a file in the working directory.
+inline constexpr std::string_view kDefaultPrinterTarget = "LPT1.PRN";
+
+// How long a printer may take no bytes at all before the write counts as timed out.
+inline constexpr std::chrono::milliseconds kPrinterTimeOut{20000};
+
+// Targets:
+//   none            no printer port (68 at every use)
+//   lp, lp:QUEUE    a raw job on the default or the named CUPS queue
+//   lp+pdf[:QUEUE]  each job rendered to PDF and printed as a normal CUPS job
+//   pdf:DIR         each job rendered to a PDF file in DIR
+//   anything else   a path: a regular file (created if missing, always appended to), a
+//                   character device (written raw) or a FIFO
+// Never returns null: a target that cannot be opened gives a printer without a port whose
+// unavailableReason() says why. The first call also makes the process ignore SIGPIPE and
+// SIGXFSZ, so a reader that went away or a file that hit its size limit turns into a failed
+// write (25) instead of ending the program.
+std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
+                                             const PrinterOptions& options);
+
+}  // namespace tarvelin::host

@@ -1,0 +1,234 @@
+#include "platform/host/printer/cups_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cups_server.h"
+#include "listing_printer.h"
+#include "platform/host/printer/cups_pdf_printer.h"
+#include "platform/host/printer/open_printer.h"
+#include "temp_dir.h"
+
+namespace tarvelin::hosttest {
+namespace {
+
+using host::CupsQueueState;
+using host::HostPrinter;
+
+constexpr ErrorCode kDeviceTimeout = 24;
+constexpr ErrorCode kDeviceFault = 25;
+constexpr ErrorCode kOutOfPaper = 27;
+constexpr ErrorCode kDeviceUnavailable = 68;
+constexpr const char* kRawFormat = "application/vnd.cups-raw";
+
+std::unique_ptr<HostPrinter> openTarget(const std::string& target) {
+  return openHostPrinter(target, host::PrinterOptions{});
+}
+
+bool stopped(const CupsQueueState& state) {
+  return state.printerState == host::kCupsPrinterStopped;
+}
+
+class CupsPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { server.start(); }
+
+  CupsServer server;
+};
+
+TEST_F(CupsPrinterTest, ListingArrivesAsTheFilePrinterGetsIt) {
+  const auto lines = sampleListing(300);
+  TempDir dir;
+  {
+    auto file = openTarget((dir / "capture.prn").string());
+    ListingPrinter listing(*file);
+    ASSERT_EQ(listing.print(lines), 0);
+    file->onIdle();
+  }
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  ListingPrinter listing(*printer);
+  ASSERT_EQ(listing.print(lines), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(1));
+  const std::string captured = readFile(dir / "capture.prn");
+  EXPECT_EQ(captured, expectedBytes(lines));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{captured});
+  EXPECT_EQ(server.jobTypes(), std::vector<std::string>{kRawFormat});
+}
+
+TEST_F(CupsPrinterTest, EachListingIsAJobOfItsOwn) {
+  auto printer = openTarget("lp:raw");
+  ListingPrinter listing(*printer);
+  const auto first = sampleListing(4);
+  const auto second = sampleListing(9);
+  ASSERT_EQ(listing.print(first), 0);
+  printer->onIdle();
+  ASSERT_EQ(listing.print(second), 0);
+  printer->onIdle();
+  // A second idle point without bytes in between makes no empty job.
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(2));
+  EXPECT_EQ(server.jobs(), (std::vector<std::string>{expectedBytes(first), expectedBytes(second)}));
+}
+
+TEST_F(CupsPrinterTest, OutOfPaperIsReportedAndTheListingAfterRecoveryPrints) {
+  server.setBackendMode("media-empty");
+  auto printer = openTarget("lp:raw");
+  ListingPrinter listing(*printer);
+  const auto first = sampleListing(5);
+  // CUPS takes the job; the paper runs out when the backend prints it, and the queue stops.
+  ASSERT_EQ(listing.print(first), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForState("raw", stopped));
+
+  EXPECT_EQ(listing.print(sampleListing(2)), kOutOfPaper);
+  printer->onIdle();
+
+  // Paper in, queue resumed: the held job prints and CUPS forgets the empty tray.
+  server.setBackendMode("print");
+  server.resume("raw");
+  ASSERT_TRUE(server.waitForJobs(1));
+  ASSERT_TRUE(server.waitForState("raw", [](const CupsQueueState& state) {
+    return !stopped(state) && state.reasons.find("media-empty") == std::string::npos;
+  }));
+  const auto third = sampleListing(3);
+  EXPECT_EQ(listing.print(third), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(2));
+  EXPECT_EQ(server.jobs(), (std::vector<std::string>{expectedBytes(first), expectedBytes(third)}));
+}
+
+TEST_F(CupsPrinterTest, QueueStoppedByAFailingPrinterIsATimeOut) {
+  server.setBackendMode("fail");
+  auto printer = openTarget("lp:raw");
+  ListingPrinter listing(*printer);
+  ASSERT_EQ(listing.print(sampleListing(1)), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForState("raw", stopped));
+  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceTimeout);
+}
+
+TEST_F(CupsPrinterTest, ServerGoneIsAFaultAndTheTargetWorksOnceItIsBack) {
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0));
+  server.stop();
+  ListingPrinter listing(*printer);
+  EXPECT_EQ(listing.print(sampleListing(2)), kDeviceFault);
+  printer->onIdle();
+  server.start();
+  const auto lines = sampleListing(2);
+  EXPECT_EQ(listing.print(lines), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+}
+
+TEST(CupsQueueSetupTest, RejectingQueueIsATimeOut) {
+  CupsServer server({{"raw", false}});
+  server.start();
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0));
+  ListingPrinter listing(*printer);
+  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceTimeout);
+}
+
+TEST(CupsQueueSetupTest, PlainLpUsesTheDefaultQueue) {
+  CupsServer server({{"raw"}, {"office", true, true}});
+  server.start();
+  ::unsetenv("LPDEST");
+  ::unsetenv("PRINTER");
+  auto printer = openTarget("lp");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  const auto lines = sampleListing(2);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobQueues(), std::vector<std::string>{"office"});
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+}
+
+TEST(CupsQueueSetupTest, MissingQueueHasNoPortAndSaysWhich) {
+  CupsServer server;
+  server.start();
+  auto printer = openTarget("lp:nosuchqueue");
+  EXPECT_FALSE(printer->portPresent(0));
+  EXPECT_NE(printer->unavailableReason().find("\"nosuchqueue\""), std::string::npos)
+      << printer->unavailableReason();
+  ListingPrinter listing(*printer);
+  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceUnavailable);
+}
+
+TEST(CupsQueueSetupTest, NoServerHasNoPortAndSaysWhy) {
+  CupsServer server;  // configured, never started
+  auto printer = openTarget("lp:raw");
+  EXPECT_FALSE(printer->portPresent(0));
+  const std::string reason = printer->unavailableReason();
+  EXPECT_NE(reason.find("\"raw\""), std::string::npos) << reason;
+  EXPECT_NE(reason.find(server.socketPath()), std::string::npos) << reason;
+  ListingPrinter listing(*printer);
+  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceUnavailable);
+}
+
+TEST_F(CupsPrinterTest, RenderedJobGoesOutAsANormalPdfJob) {
+  std::vector<std::string> rendered;
+  host::PrinterOptions options;
+  options.paper = host::Paper::A4;
+  const auto render = [&](std::span<const std::uint8_t> job, const host::PrinterOptions& given,
+                          const std::filesystem::path& file) {
+    EXPECT_EQ(given.paper, host::Paper::A4);
+    rendered.emplace_back(job.begin(), job.end());
+    writeFile(file, "%PDF-1.4 stand-in " + std::to_string(job.size()));
+  };
+  auto printer = host::openCupsPdfPrinter("raw", options, render);
+  ASSERT_TRUE(printer->portPresent(0));
+  const auto lines = sampleListing(200);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  ASSERT_TRUE(server.waitForJobs(1));
+  const std::string bytes = expectedBytes(lines);
+  EXPECT_EQ(rendered, std::vector<std::string>{bytes});
+  EXPECT_EQ(server.jobs(),
+            std::vector<std::string>{"%PDF-1.4 stand-in " + std::to_string(bytes.size())});
+  EXPECT_EQ(server.jobTypes(), std::vector<std::string>{"application/pdf"});
+}
+
+TEST_F(CupsPrinterTest, LpPlusPdfPrintsEachListingAsARenderedPdfJob) {
+  auto printer = openTarget("lp+pdf:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  ListingPrinter listing(*printer);
+  ASSERT_EQ(listing.print(sampleListing(30)), 0);
+  printer->onIdle();
+  ASSERT_EQ(listing.print(sampleListing(3)), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(2));
+  EXPECT_EQ(server.jobTypes(), (std::vector<std::string>{"application/pdf", "application/pdf"}));
+  for (const std::string& job : server.jobs()) {
+    EXPECT_TRUE(job.starts_with("%PDF-")) << job.substr(0, 16);
+    EXPECT_NE(job.find("%%EOF"), std::string::npos);
+  }
+}
+
+TEST_F(CupsPrinterTest, JobThatCannotBeRenderedIsAFaultAtTheNextListing) {
+  bool fail = true;
+  const auto render = [&](std::span<const std::uint8_t>, const host::PrinterOptions&,
+                          const std::filesystem::path& file) {
+    if (fail) throw std::runtime_error("no room for the page");
+    writeFile(file, "%PDF-1.4 stand-in");
+  };
+  auto printer = host::openCupsPdfPrinter("raw", host::PrinterOptions{}, render);
+  ListingPrinter listing(*printer);
+  ASSERT_EQ(listing.print(sampleListing(1)), 0);
+  printer->onIdle();
+  fail = false;
+  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceFault);
+  EXPECT_EQ(listing.print(sampleListing(1)), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{"%PDF-1.4 stand-in"});
+}
+
+}  // namespace
+}  // namespace tarvelin::hosttest

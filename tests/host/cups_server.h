@@ -1,0 +1,73 @@
+#pragma once
+
+// A CUPS scheduler of the test's own: started on a private unix socket with its own
+// configuration, spool and state directories (nothing of the system's CUPS is touched), with
+// raw queues whose device is a small backend that keeps every job's bytes in a file of its
+// own and that can be told to report the paper out or to fail. libcups in this thread is
+// pointed at it while the server object lives.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/printer/cups_status.h"
+
+namespace tarvelin::hosttest {
+
+struct QueueSetup {
+  std::string name;
+  bool accepting = true;
+  bool isDefault = false;
+};
+
+class CupsServer {
+ public:
+  explicit CupsServer(std::vector<QueueSetup> queues = {{"raw"}});
+  CupsServer(const CupsServer&) = delete;
+  CupsServer& operator=(const CupsServer&) = delete;
+  ~CupsServer();
+
+  // Starts the scheduler and returns once it answers for every queue.
+  void start();
+  // Stops it by its process id: SIGTERM, a bounded wait, then SIGKILL.
+  void stop();
+
+  const std::string& socketPath() const { return socket_; }
+
+  // What the backend does with the next jobs: "print", "media-empty" (reports
+  // media-empty-error and stops the queue) or "fail" (the queue's error policy stops it).
+  void setBackendMode(std::string_view mode);
+
+  // The bytes of every job the backend has printed, in job order.
+  std::vector<std::string> jobs() const;
+  // The document format CUPS handed to the backend for each of them, and the queue.
+  std::vector<std::string> jobTypes() const { return jobDetail(".type"); }
+  std::vector<std::string> jobQueues() const { return jobDetail(".queue"); }
+  // Waits, bounded, until the backend has printed `count` jobs; false if it never does.
+  bool waitForJobs(std::size_t count) const;
+
+  std::optional<host::CupsQueueState> state(const std::string& queue) const;
+  // Waits, bounded, until the queue's state satisfies `condition`.
+  bool waitForState(const std::string& queue,
+                    const std::function<bool(const host::CupsQueueState&)>& condition) const;
+  void resume(const std::string& queue);
+
+ private:
+  void writeConfiguration();
+  void adminRequest(int operation, const std::string& queue);
+  bool answers() const;
+  std::vector<std::string> jobDetail(std::string_view suffix) const;
+
+  std::vector<QueueSetup> queues_;
+  std::filesystem::path root_;
+  std::filesystem::path out_;
+  std::string socket_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace tarvelin::hosttest

@@ -4,6 +4,7 @@
 // with the disk and printer of another, so that a run can use the in-memory screen with the
 // real host disk and printer.
 
+#include <functional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -18,7 +19,12 @@ class BenchPlatform final : public platform::Platform {
 
   // The parts that raise asynchronous events get the handlers when the run-time installs
   // them.
-  void forwardHandlersTo(platform::Platform& part) { handlerParts_.push_back(&part); }
+  using HandlerHook = std::function<void(platform::InterruptHandlers*)>;
+  void forwardHandlersTo(HandlerHook hook) { handlerHooks_.push_back(std::move(hook)); }
+  void forwardHandlersTo(platform::Platform& part) {
+    forwardHandlersTo(
+        [&part](platform::InterruptHandlers* handlers) { part.installHandlers(handlers); });
+  }
 
   platform::Video& video() override { return video_; }
   platform::Keyboard& keyboard() override { return keyboard_; }
@@ -26,7 +32,7 @@ class BenchPlatform final : public platform::Platform {
   platform::Disk& disk() override { return disk_; }
   platform::Printer& printer() override { return printer_; }
   void installHandlers(platform::InterruptHandlers* handlers) override {
-    for (platform::Platform* part : handlerParts_) part->installHandlers(handlers);
+    for (const HandlerHook& hook : handlerHooks_) hook(handlers);
   }
 
  private:
@@ -35,7 +41,7 @@ class BenchPlatform final : public platform::Platform {
   platform::Sound& sound_;
   platform::Disk& disk_;
   platform::Printer& printer_;
-  std::vector<platform::Platform*> handlerParts_;
+  std::vector<HandlerHook> handlerHooks_;
 };
 
 }  // namespace tarvelin::bench

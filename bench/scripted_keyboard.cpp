@@ -34,6 +34,7 @@ bool ScriptedKeyboard::keyAvailable() {
 }
 
 void ScriptedKeyboard::endListing() {
+  if (beforeWait_) beforeWait_();
   ended_ = Clock::now();
   phase_ = Phase::Answering;
   keys_.push_back(platform::keyPairFor(kEnter));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -21,6 +22,9 @@ class ScriptedKeyboard final : public platform::Keyboard {
 
   // The key tests look at the run-time to see where the program is.
   void watch(Runtime& runtime) { runtime_ = &runtime; }
+  // What the machine does before the program waits for a key (a held-back printer lets its
+  // bytes go); the listing counts as done only after it.
+  void beforeWait(std::function<void()> action) { beforeWait_ = std::move(action); }
 
   bool keyAvailable() override;
   platform::KeyPair readKey() override;
@@ -40,6 +44,7 @@ class ScriptedKeyboard final : public platform::Keyboard {
   std::deque<platform::KeyPair> keys_;
   Phase phase_ = Phase::Typing;
   Runtime* runtime_ = nullptr;
+  std::function<void()> beforeWait_;
   std::uint64_t polls_ = 0;
   int errorCode_ = 0;
   Clock::time_point started_{};

@@ -1,5 +1,7 @@
 #include "platform/host/printer/buffered_printer.h"
 
+#include <algorithm>
+
 #include "platform/host/printer/status_bits.h"
 
 namespace tarvelin::host {
@@ -27,6 +29,29 @@ std::uint8_t BufferedPrinter::printChar(std::uint8_t printer, std::uint8_t byte)
   buffer_.push_back(byte);
   if (buffer_.size() >= bufferBytes_) return flush();
   return kReadyStatus;
+}
+
+platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
+                                                 std::span<const std::uint8_t> bytes) {
+  platform::PrintedRun run{0, kReadyStatus};
+  while (run.accepted < bytes.size()) {
+    const bool onlyJoins =
+        printer == kLpt1 && heldFailure_ == 0 && jobOpen_ && buffer_.size() + 1 < bufferBytes_;
+    if (!onlyJoins) {
+      run.status = printChar(printer, bytes[run.accepted]);
+      if (refuses(run.status)) return run;
+      ++run.accepted;
+      continue;
+    }
+    // Up to the byte before the one that fills the buffer.
+    const std::size_t count =
+        std::min(bytes.size() - run.accepted, bufferBytes_ - 1 - buffer_.size());
+    const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(run.accepted);
+    buffer_.insert(buffer_.end(), from, from + static_cast<std::ptrdiff_t>(count));
+    run.accepted += count;
+    run.status = kReadyStatus;
+  }
+  return run;
 }
 
 std::uint8_t BufferedPrinter::flush() {

@@ -21,6 +21,11 @@ class BufferedPrinter : public HostPrinter {
   bool portPresent(std::uint8_t printer) override { return printer == kLpt1; }
   std::uint8_t initialisePort(std::uint8_t printer) override;
   std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
+  // The bytes that only join the buffer are copied in together; the others (the first of a
+  // job, the one that fills the buffer, the one that reports a held failure) go through
+  // printChar, so a run gives exactly what its bytes sent one by one would.
+  platform::PrintedRun printChars(std::uint8_t printer,
+                                  std::span<const std::uint8_t> bytes) override;
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
   // is about to wait), so the next byte reports it instead.
   void onIdle() override;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "console/tones.h"
+#include "runtime/byte_scan.h"
 #include "runtime/unwind.h"
 
 namespace tarvelin {
@@ -54,20 +54,15 @@ constexpr std::array<bool, 256> kFillsOneCell = [] {
   return table;
 }();
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
-
 // How many codes from the start of `codes` only fill a cell. Every code with an action lies
-// below 20h, so eight codes at a time are passed over while none of them does.
+// below 20h, so the runs of codes above it are passed over whole.
 std::size_t cellRun(Bytes codes) {
   std::size_t run = 0;
-  while (codes.size() - run >= sizeof(std::uint64_t)) {
-    std::uint64_t block;
-    std::memcpy(&block, codes.data() + run, sizeof block);
-    if (((block - kEachByte * 0x20) & ~block & (kEachByte * 0x80)) != 0) break;
-    run += sizeof block;
+  for (;;) {
+    run += leadingPrintable(codes.subspan(run));
+    if (run == codes.size() || !kFillsOneCell[codes[run]]) return run;
+    ++run;
   }
-  while (run < codes.size() && kFillsOneCell[codes[run]]) ++run;
-  return run;
 }
 
 std::uint8_t widthOfMode(std::uint8_t mode) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "devices/device_errors.h"
+#include "runtime/byte_scan.h"
 
 namespace tarvelin {
 
@@ -24,20 +25,15 @@ constexpr std::array<bool, 256> kHasOwnRule = [] {
   return table;
 }();
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
-
-// How many bytes from the start of `bytes` have no rule of their own. All those bytes lie
-// below 20h, so eight bytes at a time are passed over while none of them does.
+// How many bytes from the start of `bytes` have no rule of their own. All those that do lie
+// below 20h, so the runs of bytes above it are passed over whole.
 std::size_t ordinaryRun(Bytes bytes) {
   std::size_t run = 0;
-  while (bytes.size() - run >= sizeof(std::uint64_t)) {
-    std::uint64_t block;
-    std::memcpy(&block, bytes.data() + run, sizeof block);
-    if (((block - kEachByte * 0x20) & ~block & (kEachByte * 0x80)) != 0) break;
-    run += sizeof block;
+  for (;;) {
+    run += leadingPrintable(bytes.subspan(run));
+    if (run == bytes.size() || kHasOwnRule[bytes[run]]) return run;
+    ++run;
   }
-  while (run < bytes.size() && !kHasOwnRule[bytes[run]]) ++run;
-  return run;
 }
 }  // namespace
 

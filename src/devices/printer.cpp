@@ -1,10 +1,12 @@
 #include "devices/printer.h"
 
-#include <cstring>
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "devices/device_errors.h"
 #include "devices/device_table.h"
+#include "runtime/byte_scan.h"
 
 namespace tarvelin {
 
@@ -24,29 +26,6 @@ ErrorCode statusError(std::uint8_t status) {
   if (ioError) return device_error::kDeviceFault;
   if ((status & bits::kTimeOut) != 0) return device_error::kDeviceTimeout;
   return 0;
-}
-
-constexpr std::size_t kBlockBytes = 8;
-constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
-
-std::uint64_t loadBlock(const std::uint8_t* bytes) {
-  std::uint64_t block;
-  std::memcpy(&block, bytes, sizeof block);
-  return block;
-}
-
-// Bytes of 20h and above have one of their top three bits set; those bits are folded onto
-// the lowest bit of each byte, and the multiplication adds the eight of them up in the top
-// byte.
-unsigned printableIn(std::uint64_t block) {
-  const std::uint64_t high = (block & (kEachByte * 0xE0)) >> 5;
-  const std::uint64_t any = (high | (high >> 1) | (high >> 2)) & kEachByte;
-  return static_cast<unsigned>((any * kEachByte) >> 56);
-}
-
-bool hasCarriageReturn(std::uint64_t block) {
-  const std::uint64_t x = block ^ (kEachByte * kCarriageReturn);
-  return ((x - kEachByte) & ~x & (kEachByte * 0x80)) != 0;
 }
 
 }  // namespace
@@ -98,17 +77,15 @@ void PrinterOutput::writePrinterText(Bytes text) {
     std::size_t length = 0;
     bool endsLine = false;
     while (length < text.size() && !endsLine) {
-      // Eight bytes without a CR that do not reach the width are counted in one step.
-      if (text.size() - length >= kBlockBytes) {
-        const std::uint64_t block = loadBlock(text.data() + length);
-        const unsigned printable = printableIn(block);
-        const bool fits =
-            width == kUnlimitedWidth || (column < width && column + printable < width);
-        if (!hasCarriageReturn(block) && fits) {
-          column = static_cast<std::uint8_t>(column + printable);
-          length += kBlockBytes;
-          continue;
-        }
+      // Printable bytes that stop short of the last column only move the column on.
+      std::size_t room = text.size() - length;
+      if (width != kUnlimitedWidth)
+        room = std::min<std::size_t>(room, column < width ? width - column - 1 : 0);
+      const std::size_t printable = leadingPrintable(text.subspan(length, room));
+      if (printable != 0) {
+        column = static_cast<std::uint8_t>(column + printable);
+        length += printable;
+        continue;
       }
       const std::uint8_t byte = text[length++];
       if (byte == kCarriageReturn) {
@@ -131,10 +108,13 @@ void PrinterOutput::writePrinterText(Bytes text) {
     }
     entry.column = column;
     if (endsLine) {
-      // The CR that ended the run has been sent already and wants only its LF.
-      if (run.back() != kCarriageReturn) send(kCarriageReturn);
-      send(kLineFeed);
-      entry.column = 0;
+      if (run.back() == kCarriageReturn) {
+        // The CR that ended the run has been sent already and wants only its LF.
+        send(kLineFeed);
+        entry.column = 0;
+      } else {
+        sendLineEnd(entry);
+      }
     }
     text = text.subspan(length);
   }
@@ -143,17 +123,32 @@ void PrinterOutput::writePrinterText(Bytes text) {
 void PrinterOutput::writeTo(DeviceEntry& entry, std::uint8_t byte) {
   // The column changes only once the printer has taken the byte (and the LF after a CR),
   // so after a failure it still counts what is on the paper.
-  send(byte);
-  if (byte != kCarriageReturn) {
-    if (byte < kFirstPrintable) return;
-    ++entry.column;
-    const std::uint8_t width = devices_.printerTarget().width;
-    if (width == kUnlimitedWidth || entry.column < width) return;
-    // The line ends right after the byte that filled the last column.
-    send(kCarriageReturn);
+  if (byte == kCarriageReturn) {
+    sendLineEnd(entry);
+    return;
   }
-  send(kLineFeed);
+  send(byte);
+  if (byte < kFirstPrintable) return;
+  ++entry.column;
+  const std::uint8_t width = devices_.printerTarget().width;
+  if (width == kUnlimitedWidth || entry.column < width) return;
+  // The line ends right after the byte that filled the last column.
+  sendLineEnd(entry);
+}
+
+void PrinterOutput::sendLineEnd(DeviceEntry& entry) {
+  static constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
+  sendRun(kLineEnd);
   entry.column = 0;
+}
+
+void PrinterOutput::sendRun(Bytes run) {
+  const platform::PrintedRun sent =
+      printer_.printChars(printerNumber(devices_.printerTarget().device), run);
+  if (sent.accepted == run.size()) return;
+  const ErrorCode error = statusError(sent.status);
+  if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
+  raiseError(error);
 }
 
 TextValue PrinterOutput::makeCharText(std::int16_t code) {

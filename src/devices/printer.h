@@ -40,6 +40,10 @@ class PrinterOutput final : public PrintTarget {
   void send(std::uint8_t byte);
   // writePrinterByte on the row availablePrinter gave.
   void writeTo(DeviceEntry& entry, std::uint8_t byte);
+  // CR and LF in one call to the printer service; the column becomes 0 once both are taken.
+  void sendLineEnd(DeviceEntry& entry);
+  // Bytes as printChars takes them; raises for the one the printer refused.
+  void sendRun(Bytes run);
 
   platform::Printer& printer_;
   Devices& devices_;

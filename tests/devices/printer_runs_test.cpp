@@ -99,10 +99,12 @@ TEST_P(PrinterRunTest, SendsAndCountsAsByteByByte) {
   EXPECT_EQ(hexBytes(got.sent), hexBytes(expected.sent));
   EXPECT_EQ(got.column, expected.column);
   EXPECT_EQ(got.code, expected.code);
-  // A CR is only ever the last byte of a run: the LF after it is the printer output's own.
+  // Nothing follows a CR in a run but the LF that goes with it: the run ends at the CR, or
+  // is the line end itself.
   for (const std::string& run : runs.runs) {
     const std::size_t cr = run.find('\r');
-    EXPECT_TRUE(cr == std::string::npos || cr + 1 == run.size()) << hexBytes(run);
+    EXPECT_TRUE(cr == std::string::npos || cr + 1 == run.size() || run.substr(cr) == "\r\n")
+        << hexBytes(run);
   }
 }
 

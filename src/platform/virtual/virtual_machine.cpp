@@ -77,7 +77,9 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
     throw std::out_of_range("cell run not from the cursor or past the row's last cell");
   }
   counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
-  for (std::uint8_t code : codes) grid_[row][cursorColumn_++] = Cell{code, attribute};
+  Cell* cell = &grid_[row][column];
+  for (std::uint8_t code : codes) *cell++ = Cell{code, attribute};
+  cursorColumn_ = static_cast<int>(column + codes.size());
 }
 
 std::string VirtualMachine::rowCodes(int row) const {

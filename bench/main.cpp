@@ -38,6 +38,7 @@ constexpr std::size_t kPdfPages = 100;
 struct ChildResult {
   RunFigures figures;
   long peakKib = 0;
+  long startKib = 0;  // the child's resident memory before its run began
 };
 
 struct Scenario {
@@ -50,7 +51,15 @@ const std::vector<Scenario> kScenarios{
     {"headless", "listing, in-memory screen"},
 };
 
+long peakKibSoFar() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 int runChild(const std::string& scenario, const fs::path& corpus, const fs::path& workDir) {
+  // What the process holds before the run: the program and the libraries it is linked with.
+  const long startKib = peakKibSoFar();
   RunFigures figures;
   if (scenario == "copy") {
     figures = runCopy(corpus, workDir);
@@ -62,10 +71,10 @@ int runChild(const std::string& scenario, const fs::path& corpus, const fs::path
     std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
     return 2;
   }
-  std::printf("%.9f %llu %llu %llu %d\n", figures.seconds,
+  std::printf("%.9f %llu %llu %llu %d %ld\n", figures.seconds,
               static_cast<unsigned long long>(figures.lines),
               static_cast<unsigned long long>(figures.outputBytes),
-              static_cast<unsigned long long>(figures.outputHash), figures.errorCode);
+              static_cast<unsigned long long>(figures.outputHash), figures.errorCode, startKib);
   return 0;
 }
 
@@ -111,8 +120,8 @@ ChildResult spawnChild(const std::string& scenario, const fs::path& corpus,
   }
   ChildResult result;
   unsigned long long lines = 0, bytes = 0, hash = 0;
-  if (std::sscanf(output.c_str(), "%lf %llu %llu %llu %d", &result.figures.seconds, &lines, &bytes,
-                  &hash, &result.figures.errorCode) != 5) {
+  if (std::sscanf(output.c_str(), "%lf %llu %llu %llu %d %ld", &result.figures.seconds, &lines,
+                  &bytes, &hash, &result.figures.errorCode, &result.startKib) != 6) {
     throw std::runtime_error("the " + scenario + " run gave no figures");
   }
   result.figures.lines = lines;
@@ -131,27 +140,35 @@ double median(std::vector<double> values) {
 struct Measured {
   double seconds = 0;
   long peakKib = 0;
+  long growthKib = 0;  // the most a run added to what its process held at the start
   RunFigures last;
 };
 
-Measured measure(const Scenario& scenario, const fs::path& corpus, const fs::path& workDir,
-                 int runs) {
-  std::vector<double> seconds;
-  Measured measured;
+// Runs every scenario `runs` times, taking them in turn, so that a change in the machine's
+// load while the benchmark runs falls on all of them alike.
+std::map<std::string, Measured> measureInTurn(const std::vector<Scenario>& scenarios,
+                                              const fs::path& corpus, const fs::path& workDir,
+                                              int runs) {
+  std::map<std::string, std::vector<double>> seconds;
+  std::map<std::string, Measured> measured;
   for (int i = 0; i < runs; ++i) {
-    const ChildResult result = spawnChild(scenario.name, corpus, workDir);
-    if (result.figures.errorCode != 0) {
-      throw std::runtime_error(scenario.name + " ended on the error screen with error " +
-                               std::to_string(result.figures.errorCode));
+    for (const Scenario& scenario : scenarios) {
+      const ChildResult result = spawnChild(scenario.name, corpus, workDir);
+      if (result.figures.errorCode != 0) {
+        throw std::runtime_error(scenario.name + " ended on the error screen with error " +
+                                 std::to_string(result.figures.errorCode));
+      }
+      Measured& m = measured[scenario.name];
+      if (i > 0 && result.figures.outputHash != m.last.outputHash) {
+        throw std::runtime_error(scenario.name + " gave different output in two runs");
+      }
+      seconds[scenario.name].push_back(result.figures.seconds);
+      m.peakKib = std::max(m.peakKib, result.peakKib);
+      m.growthKib = std::max(m.growthKib, result.peakKib - result.startKib);
+      m.last = result.figures;
     }
-    if (i > 0 && result.figures.outputHash != measured.last.outputHash) {
-      throw std::runtime_error(scenario.name + " gave different output in two runs");
-    }
-    seconds.push_back(result.figures.seconds);
-    measured.peakKib = std::max(measured.peakKib, result.peakKib);
-    measured.last = result.figures;
   }
-  measured.seconds = median(seconds);
+  for (auto& [name, m] : measured) m.seconds = median(seconds[name]);
   return measured;
 }
 
@@ -176,30 +193,35 @@ int runAll(const fs::path& dir, int runs) {
   printCorpus("small corpus", smallSummary);
   std::printf("medians of %d runs each\n\n", runs);
 
-  std::map<std::string, Measured> onLarge;
-  std::map<std::string, Measured> onSmall;
-  for (const Scenario& scenario : kScenarios) {
-    onLarge[scenario.name] = measure(scenario, large, dir, runs);
-    onSmall[scenario.name] = measure(scenario, small, small.parent_path(), std::min(runs, 3));
-  }
+  std::map<std::string, Measured> onLarge = measureInTurn(kScenarios, large, dir, runs);
+  std::map<std::string, Measured> onSmall =
+      measureInTurn(kScenarios, small, small.parent_path(), std::min(runs, 3));
 
-  std::printf("%-28s %10s %10s %14s %12s %12s\n", "100 MB corpus", "seconds", "MB/s", "lines/s",
-              "peak 100 MB", "peak 10 MB");
+  std::printf("%-28s %8s %8s %10s   %-21s %-21s\n", "", "", "", "", "peak memory, MB",
+              "added by the run, MB");
+  std::printf("%-28s %8s %8s %10s   %10s %10s %10s %10s\n", "100 MB corpus", "seconds", "MB/s",
+              "lines/s", "100 MB", "10 MB", "100 MB", "10 MB");
   for (const Scenario& scenario : kScenarios) {
     const Measured& m = onLarge[scenario.name];
+    const Measured& s10 = onSmall[scenario.name];
     const double lines = scenario.name == "copy" ? largeSummary.lines : m.last.lines;
-    std::printf("%-28s %10.3f %10.0f %14.0f %10.1f MB %9.1f MB\n", scenario.label.c_str(),
+    std::printf("%-28s %8.3f %8.0f %10.0f   %10.1f %10.1f %10.2f %10.2f\n", scenario.label.c_str(),
                 m.seconds, largeSummary.bytes / kMegabyte / m.seconds, lines / m.seconds,
-                m.peakKib / 1024.0, onSmall[scenario.name].peakKib / 1024.0);
+                m.peakKib / 1024.0, s10.peakKib / 1024.0, m.growthKib / 1024.0,
+                s10.growthKib / 1024.0);
   }
   const Measured& copy = onLarge["copy"];
   const Measured& headless = onLarge["headless"];
   std::printf("\nlisting/copy ratio: %.2f\n", headless.seconds / copy.seconds);
+  if (onLarge.count("terminal") != 0) {
+    std::printf("terminal/headless ratio: %.2f\n", onLarge["terminal"].seconds / headless.seconds);
+  }
   std::printf("printer output: %llu bytes, hash %016llx\n",
               static_cast<unsigned long long>(headless.last.outputBytes),
               static_cast<unsigned long long>(headless.last.outputHash));
 
-  const Measured pdf = measure({"pdf", "PDF rendering"}, small, small.parent_path(), runs);
+  const Measured pdf =
+      measureInTurn({{"pdf", "PDF rendering"}}, small, small.parent_path(), runs)["pdf"];
   std::printf(
       "virtual printer: %llu pages of the listing rendered to PDF in %.3f s (%.0f pages/s)\n",
       static_cast<unsigned long long>(pdf.last.lines), pdf.seconds, pdf.last.lines / pdf.seconds);

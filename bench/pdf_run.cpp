@@ -67,7 +67,8 @@ RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesyst
   figures.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   figures.lines = host::epson::interpret(job).size();  // pages, for this run
-  figures.outputHash = hashFile(file, &figures.outputBytes);
+  // The document carries the time it was made, so only its size is kept.
+  figures.outputBytes = std::filesystem::file_size(file);
   return figures;
 }
 

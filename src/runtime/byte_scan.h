@@ -4,7 +4,6 @@
 // line reader, the screen and the printer each pass over long runs of ordinary bytes, and a
 // control byte is what makes each of them do more than copy or count.
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -18,25 +17,21 @@ inline std::size_t leadingPrintable(Bytes bytes) {
   constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
   constexpr std::size_t kBlock = sizeof(std::uint64_t);
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    // Past the end the block holds zero bytes, which stop the count where the bytes end.
-    std::uint64_t block = 0;
-    if (bytes.size() - at >= kBlock) {
-      std::memcpy(&block, bytes.data() + at, kBlock);
-    } else {
-      std::memcpy(&block, bytes.data() + at, bytes.size() - at);
-    }
+  while (bytes.size() - at >= kBlock) {
+    std::uint64_t block;
+    std::memcpy(&block, bytes.data() + at, kBlock);
     // The top bit of each byte below 20h; a borrow can flag a byte above the first one as
     // well, but never one below it, so the lowest flag is exact.
     const std::uint64_t below = (block - kEachByte * 0x20) & ~block & (kEachByte * 0x80);
     if (below != 0) {
       const int bit = std::endian::native == std::endian::little ? std::countr_zero(below)
                                                                  : std::countl_zero(below);
-      return std::min(bytes.size(), at + static_cast<std::size_t>(bit) / 8);
+      return at + static_cast<std::size_t>(bit) / 8;
     }
     at += kBlock;
   }
-  return bytes.size();
+  while (at < bytes.size() && bytes[at] >= 0x20) ++at;
+  return at;
 }
 
 }  // namespace tarvelin

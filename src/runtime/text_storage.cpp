@@ -165,8 +165,7 @@ void TextStorage::releaseAll() {
   ++epoch_;
 }
 
-void TextStorage::reportPendingFault() {
-  if (!pendingFault_) return;
+void TextStorage::reportFault() {
   const InternalError kind = *pendingFault_;
   pendingFault_.reset();
   fail(kind);

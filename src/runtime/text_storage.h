@@ -86,7 +86,9 @@ class TextStorage {
 
   // A check that failed while a text was released (releases never throw) is reported at the
   // next text creation or when the run-time asks here.
-  void reportPendingFault();
+  void reportPendingFault() {
+    if (pendingFault_) reportFault();
+  }
 
   std::size_t capacity() const { return arena_.size(); }
   std::size_t liveTexts() const { return liveTexts_; }
@@ -110,6 +112,7 @@ class TextStorage {
     return arena_.data() + slots_[slot].offset + kHeaderBytes;
   }
   std::uint32_t acquireSlot();
+  [[noreturn]] void reportFault();
   void release(std::uint32_t slot) noexcept;
   void compact();
   [[noreturn]] void fail(InternalError kind);

@@ -77,8 +77,11 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
     throw std::out_of_range("cell run not from the cursor or past the row's last cell");
   }
   counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
-  Cell* cell = &grid_[row][column];
-  for (std::uint8_t code : codes) *cell++ = Cell{code, attribute};
+  Cell* const cells = &grid_[row][column];
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    cells[i].code = codes[i];
+    cells[i].attribute = attribute;
+  }
   cursorColumn_ = static_cast<int>(column + codes.size());
 }
 

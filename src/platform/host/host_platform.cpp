@@ -1,0 +1,73 @@
+#include "platform/host/host_platform.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/host/host_termination.h"
+
+namespace tarvelin::host {
+
+namespace {
+constexpr int kFullWidth = 80;
+constexpr std::uint8_t kColourMode80 = 3;
+constexpr std::uint8_t kColourMode40 = 1;
+}  // namespace
+
+HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options)
+    : session_(signals_),
+      input_(STDIN_FILENO, signals_.wakeFd()),
+      renderer_(session_),
+      video_(renderer_, clock_, *this, startupMode(options, session_)),
+      keyboard_(input_, clock_, *this, session_.keySequences()),
+      sound_(clock_, input_, *this, renderer_, options.quiet),
+      disk_(disk, *this),
+      printer_(printer, *this),
+      hostDisk_(disk),
+      hostPrinter_(printer) {
+  session_.watchDisplay(&video_.display());
+}
+
+std::uint8_t HostPlatform::startupMode(const TerminalOptions& options,
+                                       const TerminalSession& session) {
+  if (options.videoMode) return *options.videoMode;
+  return session.columns() < kFullWidth ? kColourMode40 : kColourMode80;
+}
+
+void HostPlatform::installHandlers(platform::InterruptHandlers* handlers) {
+  signals_.setBreakHandler(handlers);
+  // The disk reports its critical errors from inside its calls, through the same handlers.
+  hostDisk_.setHandlers(handlers);
+}
+
+void HostPlatform::finish() {
+  if (finished_) return;
+  finished_ = true;
+  video_.flush();
+  hostPrinter_.onIdle();
+  session_.finish(video_.display());
+}
+
+void HostPlatform::serviceEvents() {
+  if (input_.ended()) throw HostTermination{SIGHUP};
+  if (const int signal = signals_.terminationSignal()) throw HostTermination{signal};
+  if (signals_.takeSuspendRequest()) {
+    video_.flush();
+    session_.suspend();
+    video_.redrawWhole();
+  }
+  if (signals_.takeContinued()) {
+    session_.retake();
+    video_.redrawWhole();
+  }
+  if (signals_.takeResize()) {
+    session_.updateSize();
+    video_.redrawWhole();
+  }
+}
+
+void HostPlatform::beforeWait() {
+  video_.flush();
+  if (printer_.takeUsedSinceIdle()) hostPrinter_.onIdle();
+}
+
+}  // namespace tarvelin::host

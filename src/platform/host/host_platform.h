@@ -1,0 +1,69 @@
+#pragma once
+
+// The machine the program runs on when it runs in a Linux terminal: the terminal's screen,
+// keyboard and bell, the host disk and the host printer, and the signals that stand in for the
+// PC's asynchronous events. It owns the terminal from construction until finish().
+
+#include <cstdint>
+
+#include "platform/host/disk/host_disk.h"
+#include "platform/host/options.h"
+#include "platform/host/printer/host_printer.h"
+#include "platform/host/terminal/clock.h"
+#include "platform/host/terminal/curses_renderer.h"
+#include "platform/host/terminal/host_events.h"
+#include "platform/host/terminal/signals.h"
+#include "platform/host/terminal/terminal_input.h"
+#include "platform/host/terminal/terminal_keyboard.h"
+#include "platform/host/terminal/terminal_session.h"
+#include "platform/host/terminal/terminal_sound.h"
+#include "platform/host/terminal/terminal_video.h"
+#include "platform/host/watched_devices.h"
+#include "platform/platform.h"
+
+namespace tarvelin::host {
+
+class HostPlatform final : public platform::Platform, private HostEvents {
+ public:
+  // Takes over the terminal; throws TerminalUnavailable when there is none that it can use.
+  HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options);
+  HostPlatform(const HostPlatform&) = delete;
+  HostPlatform& operator=(const HostPlatform&) = delete;
+
+  platform::Video& video() override { return video_; }
+  platform::Keyboard& keyboard() override { return keyboard_; }
+  platform::Sound& sound() override { return sound_; }
+  platform::Disk& disk() override { return disk_; }
+  platform::Printer& printer() override { return printer_; }
+  void installHandlers(platform::InterruptHandlers* handlers) override;
+
+  // The end: the last screen shown, the printer's held bytes sent, and the terminal given back
+  // in its normal mode with that screen left on it.
+  void finish();
+
+ private:
+  void serviceEvents() override;
+  void beforeWait() override;
+  void noteActivity() override { ++activity_; }
+  std::uint64_t activity() const override { return activity_; }
+  std::uint64_t breaks() const override { return signals_.breaks(); }
+
+  static std::uint8_t startupMode(const TerminalOptions& options, const TerminalSession& session);
+
+  SignalRouter signals_;
+  TerminalSession session_;
+  SteadyClock clock_;
+  TtyInput input_;
+  CursesRenderer renderer_;
+  TerminalVideo video_;
+  TerminalKeyboard keyboard_;
+  TerminalSound sound_;
+  WatchedDisk disk_;
+  WatchedPrinter printer_;
+  HostDisk& hostDisk_;
+  HostPrinter& hostPrinter_;
+  std::uint64_t activity_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace tarvelin::host

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tarvelin::host {
+
+// SIGTERM or SIGHUP arrived (or the terminal went away). Thrown from the next platform call,
+// it is none of the run-time's own ways out, so it unwinds past the Driver level to the entry,
+// which gives the terminal back and exits with 128 + `signal`.
+struct HostTermination {
+  int signal = 0;
+};
+
+}  // namespace tarvelin::host

@@ -1,0 +1,58 @@
+#pragma once
+
+// The PC keyboard service on a terminal: the bytes the terminal sends are decoded into key
+// pairs and queued. The key test never blocks the program's work, but when it is asked again
+// and again with nothing else happening in between, as a wait loop does, it lets the process
+// sleep until a key comes, a signal arrives, or a short while passes.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/host/terminal/clock.h"
+#include "platform/host/terminal/host_events.h"
+#include "platform/host/terminal/key_decoder.h"
+#include "platform/host/terminal/terminal_input.h"
+#include "platform/platform.h"
+
+namespace tarvelin::host {
+
+struct KeyboardTiming {
+  // How long an Esc waits for the rest of a sequence before it counts as the Esc key alone.
+  std::chrono::nanoseconds escapeDelay = std::chrono::milliseconds(100);
+  // The longest sleep of one idle key test; short enough that the program's other duties
+  // (a redraw after a resize, a printer job ending) are not held up.
+  std::chrono::nanoseconds idleWait = std::chrono::milliseconds(30);
+};
+
+class TerminalKeyboard final : public platform::Keyboard {
+ public:
+  // `extraSequences` (the terminal description's own key sequences) must outlive the keyboard.
+  TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvents& events,
+                   std::span<const KeySequence> extraSequences = {}, KeyboardTiming timing = {});
+
+  bool keyAvailable() override;
+  platform::KeyPair readKey() override;
+
+ private:
+  void takeInput();
+  // How long a wait may last so that an unfinished sequence is settled in time.
+  std::optional<std::chrono::nanoseconds> waitLimit(
+      std::optional<std::chrono::nanoseconds> wanted) const;
+
+  TerminalInput& input_;
+  Clock& clock_;
+  HostEvents& events_;
+  std::span<const KeySequence> extraSequences_;
+  KeyboardTiming timing_;
+  std::string undecoded_;
+  std::deque<platform::KeyPair> keys_;
+  std::optional<std::chrono::nanoseconds> unfinishedSince_;
+  bool lastTestFoundNothing_ = false;
+  std::uint64_t activityAtLastTest_ = 0;
+};
+
+}  // namespace tarvelin::host

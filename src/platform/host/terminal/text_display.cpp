@@ -1,0 +1,102 @@
+#include "platform/host/terminal/text_display.h"
+
+#include <algorithm>
+
+namespace tarvelin::host {
+
+namespace {
+constexpr std::uint8_t kMonochromeMode = 7;
+constexpr std::uint8_t kBlankAttribute = 0x07;
+}  // namespace
+
+TextDisplay::TextDisplay() {
+  markAllChanged();
+}
+
+void TextDisplay::setMode(std::uint8_t mode) {
+  mode_ = mode;
+  columns_ = columnsOfMode(mode);
+  blank(0, 0, kRows - 1, kMaxColumns - 1, kBlankAttribute);
+  cursorRow_ = 0;
+  cursorColumn_ = 0;
+  cursorStart_ = mode == kMonochromeMode ? 11 : 6;
+  cursorEnd_ = mode == kMonochromeMode ? 12 : 7;
+  markAllChanged();
+}
+
+void TextDisplay::setCursorShape(std::uint8_t startLine, std::uint8_t endLine) {
+  if (startLine == cursorStart_ && endLine == cursorEnd_) return;
+  cursorStart_ = startLine;
+  cursorEnd_ = endLine;
+  cursorChanged_ = true;
+}
+
+void TextDisplay::setCursorPosition(std::uint8_t row, std::uint8_t column) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  cursorChanged_ = true;
+}
+
+CursorShape TextDisplay::cursorShape() const {
+  // The normal shape covers the cell's last two scan lines; anything taller, as the insert
+  // shape is, reads best as a block.
+  const int start = cursorStart_ & 0x1F;
+  return start + 1 < cursorEnd_ ? CursorShape::Block : CursorShape::Underline;
+}
+
+void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
+                           std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
+  const int last = std::min<int>(bottom, kRows - 1);
+  const int rightmost = std::min<int>(right, columns_ - 1);
+  if (top > last || left > rightmost) return;
+  const int height = last - top + 1;
+  if (lines == 0 || lines >= height) {
+    blank(top, left, last, rightmost, attribute);
+    return;
+  }
+  for (int row = top; row <= last - lines; ++row) {
+    std::copy(&cells_[row + lines][left], &cells_[row + lines][rightmost] + 1, &cells_[row][left]);
+    changedRows_.set(static_cast<std::size_t>(row));
+  }
+  blank(last - lines + 1, left, last, rightmost, attribute);
+}
+
+void TextDisplay::write(std::uint8_t code, std::uint8_t attribute) {
+  if (cursorRow_ >= kRows || cursorColumn_ >= columns_) return;
+  DisplayCell& target = cells_[cursorRow_][cursorColumn_];
+  const DisplayCell written{code, attribute};
+  if (target == written) return;
+  target = written;
+  changedRows_.set(static_cast<std::size_t>(cursorRow_));
+}
+
+int TextDisplay::lastUsedRow() const {
+  for (int row = kRows - 1; row >= 0; --row) {
+    for (int column = 0; column < columns_; ++column) {
+      if (!showsBlank(cells_[row][column].code)) return row;
+    }
+  }
+  return -1;
+}
+
+void TextDisplay::markAllChanged() {
+  changedRows_.set();
+  cursorChanged_ = true;
+  layoutChanged_ = true;
+}
+
+void TextDisplay::clearChanges() {
+  changedRows_.reset();
+  cursorChanged_ = false;
+  layoutChanged_ = false;
+}
+
+void TextDisplay::blank(int top, int left, int bottom, int right, std::uint8_t attribute) {
+  for (int row = top; row <= bottom; ++row) {
+    std::fill(&cells_[row][left], &cells_[row][right] + 1, DisplayCell{' ', attribute});
+    changedRows_.set(static_cast<std::size_t>(row));
+  }
+}
+
+}  // namespace tarvelin::host

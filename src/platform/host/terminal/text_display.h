@@ -1,0 +1,84 @@
+#pragma once
+
+// The PC text display as the video service leaves it: 25 rows of 40 or 80 cells, each a
+// code-page character and an attribute, and the hardware cursor with its position and shape.
+// It also notes which rows and what else changed since the terminal was last brought up to
+// date, so that only those go out.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+namespace tarvelin::host {
+
+struct DisplayCell {
+  std::uint8_t code = ' ';
+  std::uint8_t attribute = 0x07;
+  friend bool operator==(const DisplayCell&, const DisplayCell&) = default;
+};
+
+enum class CursorShape : std::uint8_t { Underline, Block };
+
+class TextDisplay {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kMaxColumns = 80;
+
+  TextDisplay();
+
+  // Sets a mode the way the video service does: the display is blanked, the cursor goes home
+  // and takes the mode's normal shape.
+  void setMode(std::uint8_t mode);
+  void setCursorShape(std::uint8_t startLine, std::uint8_t endLine);
+  void setCursorPosition(std::uint8_t row, std::uint8_t column);
+  void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
+                std::uint8_t bottom, std::uint8_t right);
+  // One cell at the cursor; the cursor stays. A cursor off the display writes nothing.
+  void write(std::uint8_t code, std::uint8_t attribute);
+
+  std::uint8_t mode() const { return mode_; }
+  int columns() const { return columns_; }
+  const DisplayCell& cell(int row, int column) const { return cells_[row][column]; }
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  bool cursorVisible() const { return (cursorStart_ & kCursorHidden) == 0; }
+  CursorShape cursorShape() const;
+  // The last row, counted from 0, that holds anything but blanks; -1 when all are blank.
+  int lastUsedRow() const;
+
+  bool rowChanged(int row) const { return changedRows_.test(static_cast<std::size_t>(row)); }
+  bool cursorChanged() const { return cursorChanged_; }
+  bool layoutChanged() const { return layoutChanged_; }
+  bool anyChange() const { return changedRows_.any() || cursorChanged_ || layoutChanged_; }
+  // Everything counts as changed, as after the terminal lost what it showed.
+  void markAllChanged();
+  void clearChanges();
+
+ private:
+  static constexpr std::uint8_t kCursorHidden = 0x20;
+
+  void blank(int top, int left, int bottom, int right, std::uint8_t attribute);
+
+  std::array<std::array<DisplayCell, kMaxColumns>, kRows> cells_{};
+  std::uint8_t mode_ = 3;
+  int columns_ = 80;
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+  std::uint8_t cursorStart_ = 6;
+  std::uint8_t cursorEnd_ = 7;
+  std::bitset<kRows> changedRows_;
+  bool cursorChanged_ = true;
+  bool layoutChanged_ = true;
+};
+
+// Codes whose glyph is an empty cell: NUL, the blank and the no-break space.
+constexpr bool showsBlank(std::uint8_t code) {
+  return code == 0x00 || code == 0x20 || code == 0xFF;
+}
+
+// Columns in a video mode: 40 in modes 0, 1, 4 and 5, 80 in the others.
+constexpr int columnsOfMode(std::uint8_t mode) {
+  return (mode == 0 || mode == 1 || mode == 4 || mode == 5) ? 40 : 80;
+}
+
+}  // namespace tarvelin::host

@@ -1,0 +1,80 @@
+#pragma once
+
+// The disk and the printer as the run-time reaches them through the host platform. Each call
+// first lets the platform act on the signals that arrived and counts as activity, so that a
+// SIGTERM during a listing is noticed at the next record or byte, and a key test between
+// printed lines is never mistaken for an idle wait.
+
+#include <cstdint>
+
+#include "platform/host/terminal/host_events.h"
+#include "platform/platform.h"
+
+namespace tarvelin::host {
+
+class WatchedDisk final : public platform::Disk {
+ public:
+  WatchedDisk(platform::Disk& disk, HostEvents& events) : disk_(disk), events_(events) {}
+
+  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name) override {
+    entered();
+    return disk_.openFile(name);
+  }
+  platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,
+                                  std::span<std::uint8_t, platform::kRecordBytes> buffer) override {
+    entered();
+    return disk_.readRecord(file, record, buffer);
+  }
+  void closeFile(platform::FileHandle file) override {
+    entered();
+    disk_.closeFile(file);
+  }
+
+ private:
+  void entered() {
+    events_.serviceEvents();
+    events_.noteActivity();
+  }
+
+  platform::Disk& disk_;
+  HostEvents& events_;
+};
+
+class WatchedPrinter final : public platform::Printer {
+ public:
+  WatchedPrinter(platform::Printer& printer, HostEvents& events)
+      : printer_(printer), events_(events) {}
+
+  bool portPresent(std::uint8_t printer) override {
+    entered();
+    return printer_.portPresent(printer);
+  }
+  std::uint8_t initialisePort(std::uint8_t printer) override {
+    entered();
+    return printer_.initialisePort(printer);
+  }
+  std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override {
+    entered();
+    return printer_.printChar(printer, byte);
+  }
+
+  // Whether the printer was used since the last call; only then has it anything to let go of.
+  bool takeUsedSinceIdle() {
+    const bool used = usedSinceIdle_;
+    usedSinceIdle_ = false;
+    return used;
+  }
+
+ private:
+  void entered() {
+    events_.serviceEvents();
+    events_.noteActivity();
+    usedSinceIdle_ = true;
+  }
+
+  platform::Printer& printer_;
+  HostEvents& events_;
+  bool usedSinceIdle_ = false;
+};
+
+}  // namespace tarvelin::host

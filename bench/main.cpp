@@ -2,7 +2,9 @@
 // processes (each run in a fresh process, so that its peak memory is its own) next to a
 // plain copy of the same file, and prints the medians.
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -34,6 +36,9 @@ namespace fs = std::filesystem;
 constexpr double kMegabyte = 1e6;
 constexpr int kChildTimeoutMs = 300 * 1000;
 constexpr std::size_t kPdfPages = 100;
+constexpr int kFiguresFd = 3;
+constexpr unsigned short kTerminalRows = 25;
+constexpr unsigned short kTerminalColumns = 80;
 
 struct ChildResult {
   RunFigures figures;
@@ -49,6 +54,7 @@ struct Scenario {
 const std::vector<Scenario> kScenarios{
     {"copy", "plain copy"},
     {"headless", "listing, in-memory screen"},
+    {"terminal", "listing, terminal"},
 };
 
 long peakKibSoFar() {
@@ -65,53 +71,107 @@ int runChild(const std::string& scenario, const fs::path& corpus, const fs::path
     figures = runCopy(corpus, workDir);
   } else if (scenario == "headless") {
     figures = runHeadlessListing(corpus, workDir);
+  } else if (scenario == "terminal") {
+    figures = runTerminalListing(corpus, workDir);
   } else if (scenario == "pdf") {
     figures = runPdfRender(corpus, workDir, kPdfPages);
   } else {
     std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
     return 2;
   }
-  std::printf("%.9f %llu %llu %llu %d %ld\n", figures.seconds,
-              static_cast<unsigned long long>(figures.lines),
-              static_cast<unsigned long long>(figures.outputBytes),
-              static_cast<unsigned long long>(figures.outputHash), figures.errorCode, startKib);
+  // On a terminal, standard output is the terminal; the figures go to the pipe on fd 3.
+  std::FILE* out = scenario == "terminal" ? ::fdopen(kFiguresFd, "w") : stdout;
+  if (out == nullptr) return 2;
+  std::fprintf(out, "%.9f %llu %llu %llu %d %ld\n", figures.seconds,
+               static_cast<unsigned long long>(figures.lines),
+               static_cast<unsigned long long>(figures.outputBytes),
+               static_cast<unsigned long long>(figures.outputHash), figures.errorCode, startKib);
+  std::fflush(out);
   return 0;
 }
 
 ChildResult spawnChild(const std::string& scenario, const fs::path& corpus,
                        const fs::path& workDir) {
+  const bool onTerminal = scenario == "terminal";
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  // The terminal run draws into a pseudo-terminal of the usual size; what it draws is read
+  // here and thrown away.
+  int master = -1;
+  std::string slaveName;
+  if (onTerminal) {
+    int slave = -1;
+    winsize size{kTerminalRows, kTerminalColumns, 0, 0};
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    slaveName = ::ttyname(slave);
+    ::close(slave);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (onTerminal) {
+    // A session of its own, whose first terminal opened becomes its controlling terminal.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slaveName.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], kFiguresFd);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  }
   std::vector<std::string> args{"/proc/self/exe", "--child", scenario, corpus.string(),
                                 workDir.string()};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TERM=", 5) != 0) environment.emplace_back(*e);
+  }
+  environment.emplace_back("TERM=xterm-256color");
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(pipeFds[1]);
-  if (spawned != 0)
+  if (spawned != 0) {
     throw std::runtime_error("cannot start a run: " + std::string(strerror(spawned)));
+  }
 
   std::string output;
-  char chunk[512];
-  pollfd waiting{pipeFds[0], POLLIN, 0};
-  for (;;) {
-    if (::poll(&waiting, 1, kChildTimeoutMs) <= 0) {
+  char chunk[16384];
+  bool figuresOpen = true;
+  bool terminalOpen = master >= 0;
+  while (figuresOpen || terminalOpen) {
+    pollfd waiting[2] = {{pipeFds[0], static_cast<short>(figuresOpen ? POLLIN : 0), 0},
+                         {master, static_cast<short>(terminalOpen ? POLLIN : 0), 0}};
+    if (::poll(waiting, terminalOpen ? 2 : 1, kChildTimeoutMs) <= 0) {
       ::kill(pid, SIGKILL);
       break;
     }
-    const ssize_t got = ::read(pipeFds[0], chunk, sizeof chunk);
-    if (got <= 0) break;
-    output.append(chunk, static_cast<std::size_t>(got));
+    if (figuresOpen && waiting[0].revents != 0) {
+      const ssize_t got = ::read(pipeFds[0], chunk, sizeof chunk);
+      if (got <= 0) {
+        figuresOpen = false;
+      } else {
+        output.append(chunk, static_cast<std::size_t>(got));
+      }
+    }
+    if (terminalOpen && waiting[1].revents != 0) {
+      // The terminal's output is read and thrown away; its end (EIO) is the child's end.
+      if (::read(master, chunk, sizeof chunk) <= 0) terminalOpen = false;
+    }
   }
   ::close(pipeFds[0]);
+  if (master >= 0) ::close(master);
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);

@@ -19,6 +19,9 @@ struct RunFigures {
 // The whole program on the in-memory screen with a scripted user, listing `corpus`.
 RunFigures runHeadlessListing(const std::filesystem::path& corpus,
                               const std::filesystem::path& workDir);
+// The same on the terminal platform, with standard input and output a terminal.
+RunFigures runTerminalListing(const std::filesystem::path& corpus,
+                              const std::filesystem::path& workDir);
 // The virtual printer's rendering of `pages` pages of a listing of the corpus's first lines
 // into a PDF; `lines` gives the pages the job printed.
 RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesystem::path& workDir,

@@ -30,7 +30,7 @@ bool ScriptedKeyboard::keyAvailable() {
     return true;
   }
   ++polls_;
-  return false;
+  return listening_ != nullptr && listening_->keyAvailable();
 }
 
 void ScriptedKeyboard::endListing() {
@@ -41,6 +41,7 @@ void ScriptedKeyboard::endListing() {
 }
 
 platform::KeyPair ScriptedKeyboard::readKey() {
+  if (phase_ == Phase::Listing && listening_ != nullptr) return listening_->readKey();
   // The program reads only after a test found a key, so an empty queue is a script fault.
   if (keys_.empty()) throw std::logic_error("the benchmark's user has nothing more to type");
   const platform::KeyPair key = keys_.front();

@@ -22,6 +22,9 @@ class ScriptedKeyboard final : public platform::Keyboard {
 
   // The key tests look at the run-time to see where the program is.
   void watch(Runtime& runtime) { runtime_ = &runtime; }
+  // The machine's own keyboard, which the listing's key polls go to; without one they find
+  // nothing at once.
+  void listenDuringListing(platform::Keyboard& keyboard) { listening_ = &keyboard; }
   // What the machine does before the program waits for a key (a held-back printer lets its
   // bytes go); the listing counts as done only after it.
   void beforeWait(std::function<void()> action) { beforeWait_ = std::move(action); }
@@ -44,6 +47,7 @@ class ScriptedKeyboard final : public platform::Keyboard {
   std::deque<platform::KeyPair> keys_;
   Phase phase_ = Phase::Typing;
   Runtime* runtime_ = nullptr;
+  platform::Keyboard* listening_ = nullptr;
   std::function<void()> beforeWait_;
   std::uint64_t polls_ = 0;
   int errorCode_ = 0;

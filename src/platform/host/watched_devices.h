@@ -2,8 +2,8 @@
 
 // The disk and the printer as the run-time reaches them through the host platform. Each call
 // first lets the platform act on the signals that arrived and counts as activity, so that a
-// SIGTERM during a listing is noticed at the next record or byte, and a key test between
-// printed lines is never mistaken for an idle wait.
+// SIGTERM during a listing is noticed at the next record, byte or run of bytes, and a key
+// test between printed lines is never mistaken for an idle wait.
 
 #include <cstdint>
 
@@ -56,6 +56,11 @@ class WatchedPrinter final : public platform::Printer {
   std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override {
     entered();
     return printer_.printChar(printer, byte);
+  }
+  platform::PrintedRun printChars(std::uint8_t printer,
+                                  std::span<const std::uint8_t> bytes) override {
+    entered();
+    return printer_.printChars(printer, bytes);
   }
 
   // Whether the printer was used since the last call; only then has it anything to let go of.

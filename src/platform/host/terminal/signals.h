@@ -45,9 +45,11 @@ class SignalRouter {
   std::uint64_t breaks() const noexcept { return state_.breaks.load(); }
   // SIGTERM or SIGHUP, whichever came first; 0 while neither has.
   int terminationSignal() const noexcept { return state_.termination.load(); }
-  bool takeResize() noexcept { return state_.resized.exchange(false); }
-  bool takeSuspendRequest() noexcept { return state_.suspendRequested.exchange(false); }
-  bool takeContinued() noexcept { return state_.continued.exchange(false); }
+  // Each is asked at every platform call, so the flag is only read until it is set: a read
+  // costs next to nothing, a read-and-clear locks the bus.
+  bool takeResize() noexcept { return take(state_.resized); }
+  bool takeSuspendRequest() noexcept { return take(state_.suspendRequested); }
+  bool takeContinued() noexcept { return take(state_.continued); }
 
   void setEmergencyRestore(const EmergencyRestore* restore) noexcept;
   // Stops the process as Ctrl-Z does; returns once it has been continued.
@@ -67,6 +69,10 @@ class SignalRouter {
   };
 
  private:
+  static bool take(std::atomic<bool>& flag) noexcept {
+    return flag.load(std::memory_order_relaxed) && flag.exchange(false);
+  }
+
   State state_;
   struct Saved;
   std::unique_ptr<Saved> saved_;

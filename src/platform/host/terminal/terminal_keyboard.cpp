@@ -16,6 +16,16 @@ TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvent
 
 bool TerminalKeyboard::keyAvailable() {
   events_.serviceEvents();
+  const bool busy = events_.activity() != activityAtLastTest_;
+  if (keys_.empty() && busy && lastTestFoundNothing_ && undecoded_.empty()) {
+    // Keys typed since the last look wait for the next one, a millisecond at most.
+    const auto now = clock_.now();
+    if (lastLook_ && now - *lastLook_ < timing_.busyLookInterval) {
+      activityAtLastTest_ = events_.activity();
+      return false;
+    }
+    lastLook_ = now;
+  }
   takeInput();
   const bool idleAgain =
       keys_.empty() && lastTestFoundNothing_ && events_.activity() == activityAtLastTest_;

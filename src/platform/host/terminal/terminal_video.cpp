@@ -2,6 +2,12 @@
 
 namespace tarvelin::host {
 
+namespace {
+// A listing makes a handful of changes per printed line, thousands of lines a second: the
+// frame that is due goes out a few changes late at most.
+constexpr unsigned kChangesPerClockRead = 16;
+}  // namespace
+
 TerminalVideo::TerminalVideo(DisplayRenderer& renderer, Clock& clock, HostEvents& events,
                              std::uint8_t startupMode, std::chrono::nanoseconds frameInterval)
     : renderer_(renderer), clock_(clock), events_(events), frameInterval_(frameInterval) {
@@ -44,10 +50,19 @@ void TerminalVideo::writeCharAttribute(std::uint8_t code, std::uint8_t attribute
   changed();
 }
 
+// The run begins at the cursor, which stands at its row and column already.
+void TerminalVideo::writeCharRun(std::uint8_t /*row*/, std::uint8_t /*column*/,
+                                 std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+  entered();
+  display_.writeRun(codes, attribute);
+  changed();
+}
+
 void TerminalVideo::flush() {
   if (!display_.anyChange()) return;
   renderer_.render(display_);
   lastRender_ = clock_.now();
+  changesSinceFrame_ = 0;
 }
 
 void TerminalVideo::redrawWhole() {
@@ -63,10 +78,12 @@ void TerminalVideo::entered() {
 
 void TerminalVideo::changed() {
   if (!display_.anyChange()) return;
+  if (changesSinceFrame_++ % kChangesPerClockRead != 0) return;
   const auto now = clock_.now();
   if (!lastRender_ || now - *lastRender_ >= frameInterval_) {
     renderer_.render(display_);
     lastRender_ = now;
+    changesSinceFrame_ = 0;
   }
 }
 

@@ -32,6 +32,9 @@ class TerminalVideo final : public platform::Video {
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right) override;
   void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) override;
+  // The cells of a run as writeCharAttribute and a cursor move each, counted as one call.
+  void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
+                    std::uint8_t attribute) override;
 
   // Sends whatever changed and has not gone out yet.
   void flush();
@@ -50,6 +53,9 @@ class TerminalVideo final : public platform::Video {
   std::chrono::nanoseconds frameInterval_;
   TextDisplay display_;
   std::optional<std::chrono::nanoseconds> lastRender_;
+  // Changes since a frame went out; the clock is read at the first and then at every
+  // kChangesPerClockRead-th, since reading it costs more than most changes.
+  unsigned changesSinceFrame_ = 0;
 };
 
 }  // namespace tarvelin::host

@@ -62,6 +62,24 @@ void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint
   blank(last - lines + 1, left, last, rightmost, attribute);
 }
 
+void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+  if (codes.empty()) return;
+  if (cursorRow_ < kRows && cursorColumn_ < columns_) {
+    const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - cursorColumn_);
+    DisplayCell* const cells = &cells_[cursorRow_][cursorColumn_];
+    bool changed = false;
+    for (std::size_t i = 0; i < fits; ++i) {
+      const DisplayCell written{codes[i], attribute};
+      if (cells[i] == written) continue;
+      cells[i] = written;
+      changed = true;
+    }
+    if (changed) changedRows_.set(static_cast<std::size_t>(cursorRow_));
+  }
+  setCursorPosition(static_cast<std::uint8_t>(cursorRow_),
+                    static_cast<std::uint8_t>(cursorColumn_ + codes.size()));
+}
+
 void TextDisplay::write(std::uint8_t code, std::uint8_t attribute) {
   if (cursorRow_ >= kRows || cursorColumn_ >= columns_) return;
   DisplayCell& target = cells_[cursorRow_][cursorColumn_];

@@ -275,6 +275,9 @@ int runAll(const fs::path& dir, int runs) {
   std::printf("\nlisting/copy ratio: %.2f\n", headless.seconds / copy.seconds);
   if (onLarge.count("terminal") != 0) {
     std::printf("terminal/headless ratio: %.2f\n", onLarge["terminal"].seconds / headless.seconds);
+    if (onLarge["terminal"].last.outputHash != headless.last.outputHash) {
+      throw std::runtime_error("the terminal run printed other bytes than the headless one");
+    }
   }
   std::printf("printer output: %llu bytes, hash %016llx\n",
               static_cast<unsigned long long>(headless.last.outputBytes),

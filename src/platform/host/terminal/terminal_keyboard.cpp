@@ -17,10 +17,11 @@ TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvent
 bool TerminalKeyboard::keyAvailable() {
   events_.serviceEvents();
   const bool busy = events_.activity() != activityAtLastTest_;
-  if (keys_.empty() && busy && lastTestFoundNothing_ && undecoded_.empty()) {
+  if (keys_.empty() && undecoded_.empty() && busy) {
     // Keys typed since the last look wait for the next one, a millisecond at most.
     const auto now = clock_.now();
     if (lastLook_ && now - *lastLook_ < timing_.busyLookInterval) {
+      lastTestFoundNothing_ = true;
       activityAtLastTest_ = events_.activity();
       return false;
     }

@@ -47,6 +47,17 @@ void LineReader::selectInputChannel(ChannelNumber number) {
   selectedNumber_ = number;
 }
 
+std::optional<Bytes> LineReader::takeBufferedLine(Channel& channel) {
+  const Bytes buffered = devices_.bufferedBytes(channel);
+  const std::size_t run = ordinaryRun(buffered.first(std::min(buffered.size(), kMaxTextLength)));
+  if (run == kMaxTextLength || run + 1 >= buffered.size() || buffered[run] != kCarriageReturn ||
+      buffered[run + 1] != kLineFeed) {
+    return std::nullopt;
+  }
+  devices_.consumeBytes(channel, run + 2);
+  return buffered.first(run);
+}
+
 TextValue LineReader::readLine() {
   Channel* selected = printing_.inputSelection();
   // Every read of the program follows its own selection; a read without one is a fault of
@@ -56,6 +67,8 @@ TextValue LineReader::readLine() {
     raiseError(device_error::kBadFileNumber);
   }
   Channel& channel = *selected;
+
+  if (std::optional<Bytes> whole = takeBufferedLine(channel)) return storage_.make(*whole);
 
   std::optional<std::uint8_t> next = devices_.readByte(channel);
   if (!next) raiseError(device_error::kInputPastEnd);

@@ -127,15 +127,31 @@ TEST_F(BusyKeyTest, TestsBetweenOtherWorkLookAtTheTerminalOncePerInterval) {
     EXPECT_FALSE(keyboard.keyAvailable());
   }
   EXPECT_EQ(input.looks, 1);
-  // A key typed meanwhile is seen at the first test once the interval has passed.
+  // A key typed meanwhile is seen within eight tests once the interval has passed.
   input.arrive("x");
   events.noteActivity();
   EXPECT_FALSE(keyboard.keyAvailable());
   clock.advance(1ms);
-  events.noteActivity();
-  EXPECT_TRUE(keyboard.keyAvailable());
+  int tests = 0;
+  bool seen = false;
+  while (!seen && tests < 20) {
+    events.noteActivity();
+    seen = keyboard.keyAvailable();
+    ++tests;
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_LE(tests, 8);
   EXPECT_EQ(input.looks, 2);
   EXPECT_EQ(keyboard.readKey(), (platform::KeyPair{'x', 0x2D}));
+}
+
+TEST_F(BusyKeyTest, TheClockIsReadAtEveryEighthTestBetweenOtherWork) {
+  for (int line = 0; line < 80; ++line) {
+    events.noteActivity();
+    EXPECT_FALSE(keyboard.keyAvailable());
+  }
+  // The first test, then one in eight of the other 79.
+  EXPECT_EQ(clock.reads, 1 + 79 / 8);
 }
 
 TEST_F(BusyKeyTest, KeysAlreadyTakenInComeOnePerTest) {

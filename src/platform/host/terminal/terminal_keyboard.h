@@ -4,7 +4,8 @@
 // pairs and queued. The key test never blocks the program's work, but when it is asked again
 // and again with nothing else happening in between, as a wait loop does, it lets the process
 // sleep until a key comes, a signal arrives, or a short while passes. Between other work (a
-// listing's test after each line) it looks at the terminal at most once a millisecond.
+// listing's test after each line) it looks at the terminal at most once a millisecond, and
+// asks the clock whether that millisecond has passed at every eighth test.
 
 #include <chrono>
 #include <cstdint>
@@ -58,6 +59,7 @@ class TerminalKeyboard final : public platform::Keyboard {
   bool lastTestFoundNothing_ = false;
   std::uint64_t activityAtLastTest_ = 0;
   std::optional<std::chrono::nanoseconds> lastLook_;
+  unsigned busyTestsSinceClockRead_ = 0;
 };
 
 }  // namespace tarvelin::host

@@ -23,11 +23,7 @@ using namespace std::chrono_literals;
 
 class FakeClock final : public Clock {
  public:
-  std::chrono::nanoseconds now() override {
-    ++reads;
-    return now_;
-  }
-  int reads = 0;
+  std::chrono::nanoseconds now() override { return now_; }
   void advance(std::chrono::nanoseconds by) { now_ += by; }
 
  private:

@@ -99,7 +99,7 @@ TEST_F(TerminalVideoRunTest, AFrameDueGoesOutWithinSixteenChanges) {
   video.writeCharRun(0, 0, one, 0x07);
   EXPECT_EQ(renderer.renders, before + 1);
   // Changes right after a frame wait for the next one; once it is due, it goes out within
-  // the changes that follow before the clock is read again.
+  // the sixteen changes after the clock was last asked.
   clock.advance(kFrameInterval);
   int changes = 0;
   while (renderer.renders == before + 1 && changes < 100) {
@@ -127,31 +127,15 @@ TEST_F(BusyKeyTest, TestsBetweenOtherWorkLookAtTheTerminalOncePerInterval) {
     EXPECT_FALSE(keyboard.keyAvailable());
   }
   EXPECT_EQ(input.looks, 1);
-  // A key typed meanwhile is seen within eight tests once the interval has passed.
+  // A key typed meanwhile is seen at the first test once the interval has passed.
   input.arrive("x");
   events.noteActivity();
   EXPECT_FALSE(keyboard.keyAvailable());
   clock.advance(1ms);
-  int tests = 0;
-  bool seen = false;
-  while (!seen && tests < 20) {
-    events.noteActivity();
-    seen = keyboard.keyAvailable();
-    ++tests;
-  }
-  EXPECT_TRUE(seen);
-  EXPECT_LE(tests, 8);
+  events.noteActivity();
+  EXPECT_TRUE(keyboard.keyAvailable());
   EXPECT_EQ(input.looks, 2);
   EXPECT_EQ(keyboard.readKey(), (platform::KeyPair{'x', 0x2D}));
-}
-
-TEST_F(BusyKeyTest, TheClockIsReadAtEveryEighthTestBetweenOtherWork) {
-  for (int line = 0; line < 80; ++line) {
-    events.noteActivity();
-    EXPECT_FALSE(keyboard.keyAvailable());
-  }
-  // The first test, then one in eight of the other 79.
-  EXPECT_EQ(clock.reads, 1 + 79 / 8);
 }
 
 TEST_F(BusyKeyTest, KeysAlreadyTakenInComeOnePerTest) {

@@ -5,10 +5,6 @@
 
 namespace tarvelin::host {
 
-namespace {
-constexpr unsigned kBusyTestsPerClockRead = 8;
-}  // namespace
-
 TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvents& events,
                                    std::span<const KeySequence> extraSequences,
                                    KeyboardTiming timing)
@@ -21,25 +17,15 @@ TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvent
 bool TerminalKeyboard::keyAvailable() {
   events_.serviceEvents();
   const bool busy = events_.activity() != activityAtLastTest_;
-  if (keys_.empty() && undecoded_.empty() && busy && lastLook_) {
-    // Keys typed since the last look wait for the next one, a millisecond at most; the clock
-    // itself is read at every kBusyTestsPerClockRead-th test only, since a listing makes a
-    // test per printed line.
-    bool skip = ++busyTestsSinceClockRead_ < kBusyTestsPerClockRead;
-    if (!skip) {
-      busyTestsSinceClockRead_ = 0;
-      const auto now = clock_.now();
-      skip = now - *lastLook_ < timing_.busyLookInterval;
-      if (!skip) lastLook_ = now;
-    }
-    if (skip) {
+  if (keys_.empty() && undecoded_.empty() && busy) {
+    // Keys typed since the last look wait for the next one, a millisecond or so at most.
+    const auto now = clock_.coarseNow();
+    if (lastLook_ && now - *lastLook_ < timing_.busyLookInterval) {
       lastTestFoundNothing_ = true;
       activityAtLastTest_ = events_.activity();
       return false;
     }
-  } else if (busy || !lastLook_) {
-    lastLook_ = clock_.now();
-    busyTestsSinceClockRead_ = 0;
+    lastLook_ = now;
   }
   takeInput();
   const bool idleAgain =

@@ -4,8 +4,8 @@
 // pairs and queued. The key test never blocks the program's work, but when it is asked again
 // and again with nothing else happening in between, as a wait loop does, it lets the process
 // sleep until a key comes, a signal arrives, or a short while passes. Between other work (a
-// listing's test after each line) it looks at the terminal at most once a millisecond, and
-// asks the clock whether that millisecond has passed at every eighth test.
+// listing's test after each line) it looks at the terminal at most once a millisecond or
+// so, by the cheap clock.
 
 #include <chrono>
 #include <cstdint>
@@ -58,8 +58,7 @@ class TerminalKeyboard final : public platform::Keyboard {
   std::optional<std::chrono::nanoseconds> unfinishedSince_;
   bool lastTestFoundNothing_ = false;
   std::uint64_t activityAtLastTest_ = 0;
-  std::optional<std::chrono::nanoseconds> lastLook_;
-  unsigned busyTestsSinceClockRead_ = 0;
+  std::optional<std::chrono::nanoseconds> lastLook_;  // by the coarse clock
 };
 
 }  // namespace tarvelin::host

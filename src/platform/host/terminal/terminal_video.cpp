@@ -3,8 +3,6 @@
 namespace tarvelin::host {
 
 namespace {
-// A listing makes a handful of changes per printed line, thousands of lines a second: the
-// frame that is due goes out a few changes late at most.
 constexpr unsigned kChangesPerClockRead = 16;
 }  // namespace
 
@@ -61,7 +59,7 @@ void TerminalVideo::writeCharRun(std::uint8_t /*row*/, std::uint8_t /*column*/,
 void TerminalVideo::flush() {
   if (!display_.anyChange()) return;
   renderer_.render(display_);
-  lastRender_ = clock_.now();
+  lastRender_ = clock_.coarseNow();
   changesSinceFrame_ = 0;
 }
 
@@ -78,8 +76,11 @@ void TerminalVideo::entered() {
 
 void TerminalVideo::changed() {
   if (!display_.anyChange()) return;
+  // A listing changes the screen a handful of times per printed line, thousands of lines a
+  // second: the clock is asked at the first change after a frame and then at every
+  // kChangesPerClockRead-th, so a frame goes out that many changes late at most.
   if (changesSinceFrame_++ % kChangesPerClockRead != 0) return;
-  const auto now = clock_.now();
+  const auto now = clock_.coarseNow();
   if (!lastRender_ || now - *lastRender_ >= frameInterval_) {
     renderer_.render(display_);
     lastRender_ = now;

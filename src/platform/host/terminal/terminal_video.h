@@ -52,9 +52,7 @@ class TerminalVideo final : public platform::Video {
   HostEvents& events_;
   std::chrono::nanoseconds frameInterval_;
   TextDisplay display_;
-  std::optional<std::chrono::nanoseconds> lastRender_;
-  // Changes since a frame went out; the clock is read at the first and then at every
-  // kChangesPerClockRead-th, since reading it costs more than most changes.
+  std::optional<std::chrono::nanoseconds> lastRender_;  // by the coarse clock
   unsigned changesSinceFrame_ = 0;
 };
 

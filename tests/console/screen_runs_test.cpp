@@ -21,9 +21,17 @@ struct TextCase {
 
 class ScreenRunTest : public ::testing::TestWithParam<TextCase> {};
 
+// Every cell's code and attribute, row by row.
 std::vector<std::string> allRows(const platform::VirtualMachine& vm) {
   std::vector<std::string> rows;
-  for (int r = 1; r <= platform::VirtualMachine::kRows; ++r) rows.push_back(vm.rowCodes(r));
+  for (int r = 1; r <= platform::VirtualMachine::kRows; ++r) {
+    std::string row;
+    for (int c = 1; c <= vm.columns(); ++c) {
+      row += static_cast<char>(vm.cell(r, c).code);
+      row += static_cast<char>(vm.cell(r, c).attribute);
+    }
+    rows.push_back(row);
+  }
   return rows;
 }
 

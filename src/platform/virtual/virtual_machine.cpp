@@ -1,5 +1,9 @@
 #include "platform/virtual/virtual_machine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -78,7 +82,17 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
   }
   counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
   Cell* const cells = &grid_[row][column];
-  for (std::size_t i = 0; i < codes.size(); ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight cells at a time: the codes interleaved with the attribute are the cells' bytes.
+  static_assert(sizeof(Cell) == 2);
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  for (; codes.size() - i >= 8; i += 8) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_unpacklo_epi8(eight, attributes));
+  }
+#endif
+  for (; i < codes.size(); ++i) {
     cells[i].code = codes[i];
     cells[i].attribute = attribute;
   }

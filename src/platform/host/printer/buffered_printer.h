@@ -43,7 +43,9 @@ class BufferedPrinter : public HostPrinter {
  private:
   std::uint8_t flush();
 
+  // The held bytes are the first held_ of the buffer, which keeps its full size.
   std::vector<std::uint8_t> buffer_;
+  std::size_t held_ = 0;
   std::size_t bufferBytes_;
   bool jobOpen_ = false;
   std::uint8_t heldFailure_ = 0;

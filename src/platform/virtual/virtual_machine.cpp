@@ -87,9 +87,16 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
   // Eight cells at a time: the codes interleaved with the attribute are the cells' bytes.
   static_assert(sizeof(Cell) == 2);
   const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-  for (; codes.size() - i >= 8; i += 8) {
-    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_unpacklo_epi8(eight, attributes));
+  const auto writeEight = [&](std::size_t from) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + from),
+                     _mm_unpacklo_epi8(eight, attributes));
+  };
+  if (codes.size() >= 8) {
+    for (; codes.size() - i >= 8; i += 8) writeEight(i);
+    // The last eight again, overlapping cells just written with the same values.
+    if (i != codes.size()) writeEight(codes.size() - 8);
+    i = codes.size();
   }
 #endif
   for (; i < codes.size(); ++i) {

@@ -111,7 +111,14 @@ class TextStorage {
   const std::uint8_t* dataOf(std::uint32_t slot) const {
     return arena_.data() + slots_[slot].offset + kHeaderBytes;
   }
-  std::uint32_t acquireSlot();
+  // A descriptor given back before, or a new one.
+  std::uint32_t acquireSlot() {
+    if (freeSlots_.empty()) return addSlot();
+    const std::uint32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    return slot;
+  }
+  std::uint32_t addSlot();
   [[noreturn]] void reportFault();
   void release(std::uint32_t slot) noexcept;
   void compact();
@@ -130,6 +137,11 @@ class TextStorage {
 
 inline bool TextValue::live() const {
   return storage_ != nullptr && epoch_ == storage_->epoch_;
+}
+
+inline void TextValue::release() noexcept {
+  if (live()) storage_->release(slot_);
+  storage_ = nullptr;
 }
 
 inline std::size_t TextValue::size() const {

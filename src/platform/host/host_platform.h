@@ -45,6 +45,10 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   void serviceEvents() override;
   void beforeWait() override;
   void noteActivity() override { ++activity_; }
+  void enterCall() override {
+    HostPlatform::serviceEvents();
+    ++activity_;
+  }
   std::uint64_t activity() const override { return activity_; }
   std::uint64_t breaks() const override { return signals_.breaks(); }
 

@@ -31,10 +31,7 @@ class WatchedDisk final : public platform::Disk {
   }
 
  private:
-  void entered() {
-    events_.serviceEvents();
-    events_.noteActivity();
-  }
+  void entered() { events_.enterCall(); }
 
   platform::Disk& disk_;
   HostEvents& events_;
@@ -72,8 +69,7 @@ class WatchedPrinter final : public platform::Printer {
 
  private:
   void entered() {
-    events_.serviceEvents();
-    events_.noteActivity();
+    events_.enterCall();
     usedSinceIdle_ = true;
   }
 

@@ -70,8 +70,7 @@ void TerminalVideo::redrawWhole() {
 }
 
 void TerminalVideo::entered() {
-  events_.serviceEvents();
-  events_.noteActivity();
+  events_.enterCall();
 }
 
 void TerminalVideo::changed() {

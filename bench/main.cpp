@@ -198,7 +198,9 @@ double median(std::vector<double> values) {
 }
 
 struct Measured {
-  double seconds = 0;
+  double seconds = 0;  // the median
+  double fastest = 0;
+  double slowest = 0;
   long peakKib = 0;
   long growthKib = 0;  // the most a run added to what its process held at the start
   RunFigures last;
@@ -228,7 +230,12 @@ std::map<std::string, Measured> measureInTurn(const std::vector<Scenario>& scena
       m.last = result.figures;
     }
   }
-  for (auto& [name, m] : measured) m.seconds = median(seconds[name]);
+  for (auto& [name, m] : measured) {
+    const std::vector<double>& all = seconds[name];
+    m.seconds = median(all);
+    m.fastest = *std::min_element(all.begin(), all.end());
+    m.slowest = *std::max_element(all.begin(), all.end());
+  }
   return measured;
 }
 
@@ -257,18 +264,18 @@ int runAll(const fs::path& dir, int runs) {
   std::map<std::string, Measured> onSmall =
       measureInTurn(kScenarios, small, small.parent_path(), std::min(runs, 3));
 
-  std::printf("%-28s %8s %8s %10s   %-21s %-21s\n", "", "", "", "", "peak memory, MB",
+  std::printf("%-26s %8s %15s %7s %10s   %-21s %-21s\n", "", "", "", "", "", "peak memory, MB",
               "added by the run, MB");
-  std::printf("%-28s %8s %8s %10s   %10s %10s %10s %10s\n", "100 MB corpus", "seconds", "MB/s",
-              "lines/s", "100 MB", "10 MB", "100 MB", "10 MB");
+  std::printf("%-26s %8s %15s %7s %10s   %10s %10s %10s %10s\n", "100 MB corpus", "median s",
+              "fastest-slowest", "MB/s", "lines/s", "100 MB", "10 MB", "100 MB", "10 MB");
   for (const Scenario& scenario : kScenarios) {
     const Measured& m = onLarge[scenario.name];
     const Measured& s10 = onSmall[scenario.name];
     const double lines = scenario.name == "copy" ? largeSummary.lines : m.last.lines;
-    std::printf("%-28s %8.3f %8.0f %10.0f   %10.1f %10.1f %10.2f %10.2f\n", scenario.label.c_str(),
-                m.seconds, largeSummary.bytes / kMegabyte / m.seconds, lines / m.seconds,
-                m.peakKib / 1024.0, s10.peakKib / 1024.0, m.growthKib / 1024.0,
-                s10.growthKib / 1024.0);
+    std::printf("%-26s %8.3f %7.3f-%-7.3f %7.0f %10.0f   %10.1f %10.1f %10.2f %10.2f\n",
+                scenario.label.c_str(), m.seconds, m.fastest, m.slowest,
+                largeSummary.bytes / kMegabyte / m.seconds, lines / m.seconds, m.peakKib / 1024.0,
+                s10.peakKib / 1024.0, m.growthKib / 1024.0, s10.growthKib / 1024.0);
   }
   const Measured& copy = onLarge["copy"];
   const Measured& headless = onLarge["headless"];

@@ -308,14 +308,22 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
       return runChild(argv[2], argv[3], argv[4]);
     }
-    std::filesystem::path dir = "bench-data";
+    // The corpus and the outputs take some 350 MB, so they go only where they are sent.
+    std::filesystem::path dir;
     int runs = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-      if (std::strcmp(argv[i], "--dir") == 0) {
+    for (int i = 1; i < argc; i += 2) {
+      if (i + 1 < argc && std::strcmp(argv[i], "--dir") == 0) {
         dir = argv[i + 1];
-      } else if (std::strcmp(argv[i], "--runs") == 0) {
+      } else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0) {
         runs = std::max(1, std::atoi(argv[i + 1]));
+      } else {
+        dir.clear();
+        break;
       }
+    }
+    if (dir.empty()) {
+      std::fprintf(stderr, "usage: tarvelin_bench --dir DIR [--runs N]\n");
+      return 2;
     }
     return runAll(dir, runs);
   } catch (const std::exception& error) {

@@ -4,13 +4,15 @@ BUILD ?= build
 SANITIZE ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD := build-fuzz
 
 ifeq ($(SANITIZE),1)
 BUILD := build-sanitize
 CMAKE_FLAGS += -DTARVELIN_SANITIZE=ON
 endif
 
-.PHONY: setup configure build run test test-sanitize clean
+.PHONY: setup configure build run test test-sanitize fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -31,8 +33,21 @@ test: build
 test-sanitize:
 	@$(MAKE) --no-print-directory test SANITIZE=1
 
+# The README's pictures (docs/images), made from real runs of the program.
+.PHONY: pictures
+pictures: build
+	@bash scripts/pictures.sh $(BUILD)
+
+# Every fuzz target for FUZZ_SECONDS each, built with clang, libFuzzer and the sanitizers;
+# fails on any finding (scripts/fuzz.sh).
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTARVELIN_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize $(FUZZ_BUILD)
 
 # The whole-program benchmark (bench/): writes a 100 MB listing corpus into build-bench/ and
 # prints the listing's speed next to a plain copy. `make bench RUNS=9` takes more runs.

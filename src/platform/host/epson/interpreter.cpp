@@ -108,10 +108,14 @@ void Interpreter::escape(const EscapeSequence& sequence) {
       if (switchOf(n) == Switch::On) settings_.doubleWidth = true;
       if (switchOf(n) == Switch::Off) settings_.doubleWidth = settings_.lineDouble = false;
       break;
-    case '@':
-      settings_ = Settings{};
+    case '@': {
+      // Initialising brings back the power-on form length too, from the current line.
+      const Settings powerOn;
+      if (settings_.pageLength != powerOn.pageLength) setFormLength(powerOn.pageLength);
+      settings_ = powerOn;
       x_ = settings_.leftMargin;
       break;
+    }
     case 'E':
       settings_.bold = true;
       break;
@@ -139,8 +143,7 @@ void Interpreter::escape(const EscapeSequence& sequence) {
       const int count = inches ? sequence.parameters[1] : n;
       const int length = inches ? count * kVerticalUnitsPerInch : count * settings_.lineSpacing;
       if (count >= 1 && count <= (inches ? kLongestFormInches : kMostFormLines) && length > 0) {
-        settings_.pageLength = length;
-        settings_.skipOverPerforation = 0;
+        setFormLength(length);
       }
       break;
     }
@@ -203,6 +206,28 @@ void Interpreter::formFeed() {
   pages_.push_back(std::move(page_));
   page_ = Page{};
   y_ = 0;
+}
+
+// A new form length takes effect at the line the head stands on, which becomes the top of the
+// new form. What was printed above it stays on a page of the form it was printed on, so no
+// line ever lies below the end of its page.
+void Interpreter::setFormLength(int length) {
+  if (y_ > 0) {
+    Page next;
+    if (!page_.lines.empty() && page_.lines.back().top == y_) {
+      next.lines.push_back(std::move(page_.lines.back()));
+      page_.lines.pop_back();
+      next.lines.back().top = 0;
+    }
+    if (!page_.lines.empty()) {
+      page_.length = settings_.pageLength;
+      pages_.push_back(std::move(page_));
+    }
+    page_ = std::move(next);
+    y_ = 0;
+  }
+  settings_.pageLength = length;
+  settings_.skipOverPerforation = 0;
 }
 
 void Interpreter::horizontalTab() {

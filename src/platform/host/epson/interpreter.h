@@ -45,6 +45,7 @@ class Interpreter {
   void print(std::uint8_t code);
   void lineFeed();
   void formFeed();
+  void setFormLength(int length);
   void horizontalTab();
   void backspace();
   void setLeftMargin(int columns);

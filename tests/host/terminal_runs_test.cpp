@@ -60,16 +60,17 @@ TEST_P(DisplayRunTest, LeavesWhatCellByCellLeaves) {
   EXPECT_EQ(run.cursorChanged(), single.cursorChanged());
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, DisplayRunTest,
-                         ::testing::Values(RunCase{"NewText", 3, 14, "", "Printing line #10 "},
-                                           RunCase{"SameTextAgain", 3, 14,
-                                                   "              Printing line #10 ",
-                                                   "Printing line #10 "},
-                                           RunCase{"PartlyTheSame", 3, 0, "abcdef", "abcXef"},
-                                           RunCase{"UpToTheLastCell", 3, 70, "", "0123456789"},
-                                           RunCase{"PastTheRowEnd", 1, 35, "", "0123456789"},
-                                           RunCase{"Empty", 3, 5, "xyz", ""}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DisplayRunTest,
+    ::testing::Values(
+        RunCase{"NewText", 3, 14, "", "Printing line #10 "},
+        RunCase{"SameTextAgain", 3, 14, "              Printing line #10 ", "Printing line #10 "},
+        RunCase{"PartlyTheSame", 3, 0, "abcdef", "abcXef"},
+        RunCase{"OneChangeInTheSecondEight", 3, 0, "Printing line #10 ", "Printing line #20 "},
+        RunCase{"OneChangeInTheTail", 3, 0, "Printing line #10 ", "Printing line #1X "},
+        RunCase{"UpToTheLastCell", 3, 70, "", "0123456789"},
+        RunCase{"PastTheRowEnd", 1, 35, "", "0123456789"}, RunCase{"Empty", 3, 5, "xyz", ""}),
+    CaseName());
 
 class TerminalVideoRunTest : public ::testing::Test {
  protected:

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarvelin::host {
 
 namespace {
@@ -68,11 +72,26 @@ void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t att
     const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - cursorColumn_);
     DisplayCell* const cells = &cells_[cursorRow_][cursorColumn_];
     bool changed = false;
-    for (std::size_t i = 0; i < fits; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight cells at a time: the codes interleaved with the attribute are the cells' bytes,
+    // compared with what the cells hold and then stored. A listing writes the same progress
+    // text on every line, so most runs change nothing.
+    static_assert(sizeof(DisplayCell) == 2);
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    for (; fits - i >= 8; i += 8) {
+      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + i));
+      const __m128i written = _mm_unpacklo_epi8(eight, attributes);
+      auto* const target = reinterpret_cast<__m128i*>(cells + i);
+      const __m128i held = _mm_loadu_si128(target);
+      changed = changed || _mm_movemask_epi8(_mm_cmpeq_epi8(held, written)) != 0xFFFF;
+      _mm_storeu_si128(target, written);
+    }
+#endif
+    for (; i < fits; ++i) {
       const DisplayCell written{codes[i], attribute};
-      if (cells[i] == written) continue;
+      changed = changed || cells[i] != written;
       cells[i] = written;
-      changed = true;
     }
     if (changed) changedRows_.set(static_cast<std::size_t>(cursorRow_));
   }

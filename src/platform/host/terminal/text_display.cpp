@@ -79,13 +79,19 @@ void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t att
     // text on every line, so most runs change nothing.
     static_assert(sizeof(DisplayCell) == 2);
     const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-    for (; fits - i >= 8; i += 8) {
-      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + i));
+    const auto writeEight = [&](std::size_t from) {
+      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + from));
       const __m128i written = _mm_unpacklo_epi8(eight, attributes);
-      auto* const target = reinterpret_cast<__m128i*>(cells + i);
+      auto* const target = reinterpret_cast<__m128i*>(cells + from);
       const __m128i held = _mm_loadu_si128(target);
       changed = changed || _mm_movemask_epi8(_mm_cmpeq_epi8(held, written)) != 0xFFFF;
       _mm_storeu_si128(target, written);
+    };
+    if (fits >= 8) {
+      for (; fits - i >= 8; i += 8) writeEight(i);
+      // The last eight again, overlapping cells just written with the same values.
+      if (i != fits) writeEight(fits - 8);
+      i = fits;
     }
 #endif
     for (; i < fits; ++i) {

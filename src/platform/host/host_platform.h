@@ -46,7 +46,8 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   void beforeWait() override;
   void noteActivity() override { ++activity_; }
   void enterCall() override {
-    HostPlatform::serviceEvents();
+    // What serviceEvents acts on, looked at here first: at almost every call there is none.
+    if (input_.ended() || signals_.attentionNeeded()) HostPlatform::serviceEvents();
     ++activity_;
   }
   std::uint64_t activity() const override { return activity_; }

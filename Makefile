@@ -48,3 +48,12 @@ fuzz: setup
 
 clean:
 	rm -rf build build-sanitize $(FUZZ_BUILD)
+
+# The whole-program benchmark (bench/): writes a 100 MB listing corpus into build-bench/ and
+# prints the listing's speed next to a plain copy. `make bench RUNS=9` takes more runs.
+RUNS ?= 5
+.PHONY: bench
+bench: setup
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target tarvelin_bench
+	@./build-bench/tarvelin_bench --dir build-bench/bench-data --runs $(RUNS)

@@ -28,7 +28,7 @@ void Printing::fit(PrintTarget& target, std::size_t length) {
 void Printing::printText(Bytes text, ItemEnd end) {
   PrintTarget& out = target();
   fit(out, text.size());
-  for (std::uint8_t code : text) out.printChar(code);
+  out.printChars(text);
   if (end == ItemEnd::LineEnd) out.printLineEnd();
 }
 

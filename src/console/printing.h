@@ -26,6 +26,11 @@ class PrintTarget {
   // Counted from 0.
   virtual std::uint8_t printColumn() const = 0;
   virtual void printChar(std::uint8_t code) = 0;
+  // The bytes of one item, exactly as printChar would take them one after the other; a
+  // target that can take a whole item in one call saves a call per byte.
+  virtual void printChars(Bytes text) {
+    for (std::uint8_t code : text) printChar(code);
+  }
   virtual void printLineEnd() = 0;
 };
 

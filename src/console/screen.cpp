@@ -1,8 +1,10 @@
 #include "console/screen.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/tones.h"
+#include "runtime/byte_scan.h"
 #include "runtime/unwind.h"
 
 namespace tarvelin {
@@ -40,6 +42,28 @@ constexpr std::uint8_t kFormFeed = 0x0C;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kCursorRight = 0x1C;
 constexpr std::uint8_t kCursorLeft = 0x1D;
+
+// The codes that only fill the cell at the cursor and move it on; the others have an action.
+constexpr std::array<bool, 256> kFillsOneCell = [] {
+  std::array<bool, 256> table{};
+  table.fill(true);
+  for (std::uint8_t code :
+       {kBell, kTab, kLineFeed, kFormFeed, kCarriageReturn, kCursorRight, kCursorLeft}) {
+    table[code] = false;
+  }
+  return table;
+}();
+
+// How many codes from the start of `codes` only fill a cell. Every code with an action lies
+// below 20h, so the runs of codes above it are passed over whole.
+std::size_t cellRun(Bytes codes) {
+  std::size_t run = 0;
+  for (;;) {
+    run += leadingPrintable(codes.subspan(run));
+    if (run == codes.size() || !kFillsOneCell[codes[run]]) return run;
+    ++run;
+  }
+}
 
 std::uint8_t widthOfMode(std::uint8_t mode) {
   return mode <= 1 ? 40 : 80;
@@ -111,6 +135,11 @@ void TextScreen::sendCursor() {
 void TextScreen::putScreenChar(std::uint8_t code) {
   // The display's cursor is where the cell goes, so it must agree with ours first.
   sendCursor();
+  applyChar(code);
+  sendCursor();
+}
+
+void TextScreen::applyChar(std::uint8_t code) {
   switch (code) {
     case kBell:
       tones_.ringBell();
@@ -138,7 +167,6 @@ void TextScreen::putScreenChar(std::uint8_t code) {
       advance();
       break;
   }
-  sendCursor();
 }
 
 void TextScreen::advance() {
@@ -176,7 +204,35 @@ void TextScreen::writeScreenChar(std::uint8_t code) {
 }
 
 void TextScreen::writeScreenText(Bytes text) {
-  for (std::uint8_t code : text) writeScreenChar(code);
+  if (text.empty()) return;
+  // Character by character as writeScreenChar goes, but the cursor sent after one character
+  // is already where the next one needs it, so it is sent once between the two, and a run
+  // of characters that only fill cells along the row goes to the display in one call.
+  sendCursor();
+  while (!text.empty()) {
+    const std::size_t cellsBeforeRowEnd = width_ > cursor_.column ? width_ - cursor_.column : 0;
+    const std::size_t room = std::min(text.size(), cellsBeforeRowEnd);
+    const std::size_t run = cellRun(text.first(room));
+    if (run != 0) {
+      video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
+                          static_cast<std::uint8_t>(cursor_.column - 1), text.first(run),
+                          textAttribute_);
+      cursor_.column = static_cast<std::uint8_t>(cursor_.column + run);
+      text = text.subspan(run);
+      continue;
+    }
+    const std::uint8_t code = text.front();
+    text = text.subspan(1);
+    if (code != kTab) {
+      applyChar(code);
+      sendCursor();
+      continue;
+    }
+    do {
+      applyChar(' ');
+      sendCursor();
+    } while ((cursor_.column - 1) % kTabStop != 0);
+  }
 }
 
 void TextScreen::endScreenLine() {

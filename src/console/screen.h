@@ -63,10 +63,14 @@ class TextScreen final : public PrintTarget {
     return static_cast<std::uint8_t>(cursor_.column - 1);
   }
   void printChar(std::uint8_t code) override { writeScreenChar(code); }
+  void printChars(Bytes text) override { writeScreenText(text); }
   void printLineEnd() override { writeScreenChar(0x0D); }
 
  private:
   void sendCursor();
+  // What a character does to the cells and the cursor, without telling the display where
+  // the cursor now is.
+  void applyChar(std::uint8_t code);
   void advance();
   void newLine();
 

@@ -101,8 +101,33 @@ class Devices {
 
   Channel* findChannel(ChannelNumber number);
   // nullopt at the end of the data.
-  std::optional<std::uint8_t> readByte(Channel& channel);
+  std::optional<std::uint8_t> readByte(Channel& channel) {
+    // Most bytes are already in the record buffer; the rest of the rules are for the byte
+    // that needs a record, the end byte and the Channels that are no disk file.
+    RecordBuffer& buffer = channel.buffer;
+    if (channel.device == DeviceId::DiskFile && buffer.remainingCount != 0) {
+      const std::uint8_t byte = buffer.bytes[kRecordSize - buffer.remainingCount];
+      if (byte != kEndOfFileByte) {
+        --buffer.remainingCount;
+        return byte;
+      }
+    }
+    return readByteFromRecords(channel);
+  }
   void unreadByte(Channel& channel);
+  // The bytes of a disk Channel's record buffer that are not yet consumed (none for a
+  // device), for a reader that takes a run of ordinary bytes at once. consumeBytes then
+  // consumes the first `count` of them, as that many readByte calls would; the run it
+  // consumes must hold no end byte, whose reading ends the data.
+  Bytes bufferedBytes(const Channel& channel) const {
+    if (channel.device != DeviceId::DiskFile) return {};
+    const RecordBuffer& buffer = channel.buffer;
+    return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount);
+  }
+  void consumeBytes(Channel& channel, std::size_t count) {
+    channel.buffer.remainingCount =
+        static_cast<std::uint8_t>(channel.buffer.remainingCount - count);
+  }
   void readRecord(Channel& channel);
 
   DeviceEntry& device(DeviceId id) { return table_[static_cast<std::size_t>(id)]; }
@@ -115,6 +140,7 @@ class Devices {
   void limitChannelMemoryForTest(std::size_t channels) { channelMemoryLeft_ = channels; }
 
  private:
+  std::optional<std::uint8_t> readByteFromRecords(Channel& channel);
   // Raises 68 "Device Unavailable" for a device row that is not available.
   void requireAvailable(DeviceId id) const;
   // Raises 7 "Out of memory" when no Channel can be made.

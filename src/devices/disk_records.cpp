@@ -40,7 +40,7 @@ void Devices::readRecord(Channel& channel) {
   }
 }
 
-std::optional<std::uint8_t> Devices::readByte(Channel& channel) {
+std::optional<std::uint8_t> Devices::readByteFromRecords(Channel& channel) {
   requireAvailable(channel.device);
   // This program reads no keyboard Channel byte by byte: its one reader of lines works on
   // disk files only.

@@ -3,6 +3,8 @@
 // Turns the byte stream of a disk channel into lines: CR ends a line (an LF after it goes
 // with it), LF does not, zero bytes vanish, and a line stops at 255 bytes.
 
+#include <optional>
+
 #include "console/printing.h"
 #include "devices/channels.h"
 #include "runtime/text_storage.h"
@@ -19,6 +21,13 @@ class LineReader {
   TextValue readLine();
 
  private:
+  // Most lines lie whole in the record buffer, ordinary bytes up to a CR LF: such a line is
+  // consumed with its CR LF, and its bytes (still in the buffer) are returned. The bytes are
+  // consumed before the text is made, as the byte rules consume them, so a text that cannot
+  // be made leaves the Channel where those rules leave it. Any other line: nullopt, and
+  // nothing consumed.
+  std::optional<Bytes> takeBufferedLine(Channel& channel);
+
   Devices& devices_;
   Printing& printing_;
   TextStorage& storage_;

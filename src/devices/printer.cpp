@@ -1,7 +1,12 @@
 #include "devices/printer.h"
 
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
 #include "devices/device_errors.h"
 #include "devices/device_table.h"
+#include "runtime/byte_scan.h"
 
 namespace tarvelin {
 
@@ -33,8 +38,8 @@ void PrinterOutput::beginPrinterPrint() {
   printing_.beginPrint(*this);
 }
 
-const DeviceEntry& PrinterOutput::availablePrinter() const {
-  const DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
+DeviceEntry& PrinterOutput::availablePrinter() const {
+  DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
   if (!entry.available) raiseError(device_error::kDeviceUnavailable);
   return entry;
 }
@@ -55,20 +60,95 @@ void PrinterOutput::send(std::uint8_t byte) {
 }
 
 void PrinterOutput::writePrinterByte(std::uint8_t byte) {
-  availablePrinter();
-  DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
+  writeTo(availablePrinter(), byte);
+}
+
+void PrinterOutput::writePrinterText(Bytes text) {
+  if (text.empty()) return;
+  // Whether LPT1 has a port is settled once at start-up, so what the first byte finds holds
+  // for the whole text, and so do the printer's number and width.
+  DeviceEntry& entry = availablePrinter();
+  const std::uint8_t printer = printerNumber(devices_.printerTarget().device);
+  const std::uint8_t width = devices_.printerTarget().width;
+  // The text goes out in runs that end where writePrinterByte would send more than the
+  // byte itself: at a CR, and at the byte that fills the last column.
+  while (!text.empty()) {
+    std::uint8_t column = entry.column;
+    std::size_t length = 0;
+    bool endsLine = false;
+    while (length < text.size() && !endsLine) {
+      // Printable bytes that stop short of the last column only move the column on.
+      std::size_t room = text.size() - length;
+      if (width != kUnlimitedWidth)
+        room = std::min<std::size_t>(room, column < width ? width - column - 1 : 0);
+      const std::size_t printable = leadingPrintable(text.subspan(length, room));
+      if (printable != 0) {
+        column = static_cast<std::uint8_t>(column + printable);
+        length += printable;
+        continue;
+      }
+      const std::uint8_t byte = text[length++];
+      if (byte == kCarriageReturn) {
+        endsLine = true;
+      } else if (byte >= kFirstPrintable) {
+        ++column;
+        endsLine = width != kUnlimitedWidth && column >= width;
+      }
+    }
+    const Bytes run = text.first(length);
+    const platform::PrintedRun sent = printer_.printChars(printer, run);
+    if (sent.accepted < length) {
+      // The column counts what the printer took before the byte it refused.
+      for (std::uint8_t byte : run.first(sent.accepted)) {
+        if (byte >= kFirstPrintable) ++entry.column;
+      }
+      const ErrorCode error = statusError(sent.status);
+      if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
+      raiseError(error);
+    }
+    entry.column = column;
+    if (endsLine) {
+      if (run.back() == kCarriageReturn) {
+        // The CR that ended the run has been sent already and wants only its LF.
+        send(kLineFeed);
+        entry.column = 0;
+      } else {
+        sendLineEnd(entry);
+      }
+    }
+    text = text.subspan(length);
+  }
+}
+
+void PrinterOutput::writeTo(DeviceEntry& entry, std::uint8_t byte) {
   // The column changes only once the printer has taken the byte (and the LF after a CR),
   // so after a failure it still counts what is on the paper.
-  send(byte);
   if (byte == kCarriageReturn) {
-    send(kLineFeed);
-    entry.column = 0;
+    sendLineEnd(entry);
     return;
   }
+  send(byte);
   if (byte < kFirstPrintable) return;
   ++entry.column;
   const std::uint8_t width = devices_.printerTarget().width;
-  if (width != kUnlimitedWidth && entry.column >= width) writePrinterByte(kCarriageReturn);
+  if (width == kUnlimitedWidth || entry.column < width) return;
+  // The line ends right after the byte that filled the last column.
+  sendLineEnd(entry);
+}
+
+void PrinterOutput::sendLineEnd(DeviceEntry& entry) {
+  static constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
+  sendRun(kLineEnd);
+  entry.column = 0;
+}
+
+void PrinterOutput::sendRun(Bytes run) {
+  const platform::PrintedRun sent =
+      printer_.printChars(printerNumber(devices_.printerTarget().device), run);
+  if (sent.accepted == run.size()) return;
+  const ErrorCode error = statusError(sent.status);
+  if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
+  raiseError(error);
 }
 
 TextValue PrinterOutput::makeCharText(std::int16_t code) {

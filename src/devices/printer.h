@@ -21,6 +21,8 @@ class PrinterOutput final : public PrintTarget {
   // Sends `byte` (and an LF after a CR), raises 27, 25 or 24 on a bad status, keeps LPT1's
   // column and ends the line at the width.
   void writePrinterByte(std::uint8_t byte);
+  // The bytes of a text in order, each as writePrinterByte sends it.
+  void writePrinterText(Bytes text);
   // A text of the one byte `code`; raises 5 outside 0..255.
   TextValue makeCharText(std::int16_t code);
 
@@ -28,13 +30,20 @@ class PrinterOutput final : public PrintTarget {
   std::uint8_t printWidth() const override;
   std::uint8_t printColumn() const override;
   void printChar(std::uint8_t code) override { writePrinterByte(code); }
+  void printChars(Bytes text) override { writePrinterText(text); }
   void printLineEnd() override { writePrinterByte(0x0D); }
 
  private:
   // LPT1's row; raises 68 "Device Unavailable" when it has no port.
-  const DeviceEntry& availablePrinter() const;
+  DeviceEntry& availablePrinter() const;
   // One byte to the printer service; raises on a bad status.
   void send(std::uint8_t byte);
+  // writePrinterByte on the row availablePrinter gave.
+  void writeTo(DeviceEntry& entry, std::uint8_t byte);
+  // CR and LF in one call to the printer service; the column becomes 0 once both are taken.
+  void sendLineEnd(DeviceEntry& entry);
+  // Bytes as printChars takes them; raises for the one the printer refused.
+  void sendRun(Bytes run);
 
   platform::Printer& printer_;
   Devices& devices_;

@@ -29,6 +29,17 @@ class Video {
                         std::uint8_t left, std::uint8_t bottom, std::uint8_t right) = 0;
   // Writes one cell at the cursor position; the cursor does not move.
   virtual void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) = 0;
+  // Writes `codes` into consecutive cells of one row, beginning at the cursor, which stands
+  // at (row, column), and leaves the cursor after the last of them; the last cell of the
+  // row is never among them. The same as writeCharAttribute and a move to the next cell for
+  // each code, which a display that keeps its cells in memory can do in one go.
+  virtual void writeCharRun(std::uint8_t row, std::uint8_t column,
+                            std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+    for (std::uint8_t code : codes) {
+      writeCharAttribute(code, attribute);
+      setCursorPosition(row, ++column);
+    }
+  }
 };
 
 struct KeyPair {
@@ -100,7 +111,18 @@ inline constexpr std::uint8_t kOutOfPaper = 0x20;
 inline constexpr std::uint8_t kAcknowledge = 0x40;
 inline constexpr std::uint8_t kNotBusy = 0x80;
 inline constexpr std::uint8_t kReady = kNotBusy | kSelected;
+
+// A status with either of these bits means the printer did not take the byte.
+constexpr bool refusesByte(std::uint8_t status) {
+  return (status & (kIoError | kTimeOut)) != 0;
+}
 }  // namespace printer_status
+
+// What a run of bytes sent with Printer::printChars came to.
+struct PrintedRun {
+  std::size_t accepted = 0;  // bytes the printer took, from the first on
+  std::uint8_t status = 0;   // the status of the last byte sent
+};
 
 class Printer {
  public:
@@ -111,6 +133,19 @@ class Printer {
   virtual std::uint8_t initialisePort(std::uint8_t printer) = 0;
   // Sends one byte; returns the status byte once the printer took it or the service gave up.
   virtual std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) = 0;
+  // Sends the bytes one after the other, each as printChar sends it, and stops at the first
+  // one the printer refuses, which is not counted as accepted. A target that gathers bytes
+  // anyway can take the whole run in one call; the result must be what the bytes sent one
+  // by one would have given.
+  virtual PrintedRun printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) {
+    PrintedRun run;
+    for (std::uint8_t byte : bytes) {
+      run.status = printChar(printer, byte);
+      if (printer_status::refusesByte(run.status)) break;
+      ++run.accepted;
+    }
+    return run;
+  }
 };
 
 // The run-time's handlers of asynchronous events. The platform calls them: onBreakKey from

@@ -29,11 +29,6 @@ void TextValue::take(TextValue& other) noexcept {
   other.storage_ = nullptr;
 }
 
-void TextValue::release() noexcept {
-  if (live()) storage_->release(slot_);
-  storage_ = nullptr;
-}
-
 bool TextValue::equals(std::string_view text) const {
   Bytes mine = bytes();
   return mine.size() == text.size() && std::equal(mine.begin(), mine.end(), bytesOf(text).begin());
@@ -73,10 +68,11 @@ TextValue TextStorage::make(Bytes bytes) {
 
   const std::uint32_t slot = acquireSlot();
   const std::size_t offset = top_;
-  arena_[offset] = static_cast<std::uint8_t>(bytes.size());
-  arena_[offset + 1] = static_cast<std::uint8_t>((slot + 1) & 0xFF);
-  arena_[offset + 2] = static_cast<std::uint8_t>((slot + 1) >> 8);
-  std::memmove(arena_.data() + offset + kHeaderBytes, bytes.data(), bytes.size());
+  std::uint8_t* const block = arena_.data() + offset;
+  block[0] = static_cast<std::uint8_t>(bytes.size());
+  block[1] = static_cast<std::uint8_t>((slot + 1) & 0xFF);
+  block[2] = static_cast<std::uint8_t>((slot + 1) >> 8);
+  std::memmove(block + kHeaderBytes, bytes.data(), bytes.size());
   top_ += need;
   slots_[slot] =
       Descriptor{static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(bytes.size()), true};
@@ -91,12 +87,7 @@ TextValue TextStorage::slice(const TextValue& text, std::size_t start, std::size
   return make(all.subspan(start, length));
 }
 
-std::uint32_t TextStorage::acquireSlot() {
-  if (!freeSlots_.empty()) {
-    const std::uint32_t slot = freeSlots_.back();
-    freeSlots_.pop_back();
-    return slot;
-  }
+std::uint32_t TextStorage::addSlot() {
   slots_.emplace_back();
   return static_cast<std::uint32_t>(slots_.size() - 1);
 }
@@ -165,8 +156,7 @@ void TextStorage::releaseAll() {
   ++epoch_;
 }
 
-void TextStorage::reportPendingFault() {
-  if (!pendingFault_) return;
+void TextStorage::reportFault() {
   const InternalError kind = *pendingFault_;
   pendingFault_.reset();
   fail(kind);

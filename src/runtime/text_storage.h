@@ -86,7 +86,9 @@ class TextStorage {
 
   // A check that failed while a text was released (releases never throw) is reported at the
   // next text creation or when the run-time asks here.
-  void reportPendingFault();
+  void reportPendingFault() {
+    if (pendingFault_) reportFault();
+  }
 
   std::size_t capacity() const { return arena_.size(); }
   std::size_t liveTexts() const { return liveTexts_; }
@@ -109,7 +111,15 @@ class TextStorage {
   const std::uint8_t* dataOf(std::uint32_t slot) const {
     return arena_.data() + slots_[slot].offset + kHeaderBytes;
   }
-  std::uint32_t acquireSlot();
+  // A descriptor given back before, or a new one.
+  std::uint32_t acquireSlot() {
+    if (freeSlots_.empty()) return addSlot();
+    const std::uint32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    return slot;
+  }
+  std::uint32_t addSlot();
+  [[noreturn]] void reportFault();
   void release(std::uint32_t slot) noexcept;
   void compact();
   [[noreturn]] void fail(InternalError kind);
@@ -127,6 +137,11 @@ class TextStorage {
 
 inline bool TextValue::live() const {
   return storage_ != nullptr && epoch_ == storage_->epoch_;
+}
+
+inline void TextValue::release() noexcept {
+  if (live()) storage_->release(slot_);
+  storage_ = nullptr;
 }
 
 inline std::size_t TextValue::size() const {

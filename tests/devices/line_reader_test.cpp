@@ -82,6 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{
             "line of 300", repeat(300, 'y') + "\r\n\x1A", {repeat(255, 'y'), repeat(45, 'y')}, 3},
         ListingCase{"zero bytes vanish", std::string("AB\0X\r\n\x1A", 7), {"ABX"}, 1},
+        ListingCase{"a zero byte deep in a long run",
+                    std::string("ABCDEFGHIJKLMNOPQ\0RSTUVWXYZ0123456789\r\n\x1A", 40),
+                    {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+                    1},
+        ListingCase{"an end byte deep in a long run",
+                    "ABCDEFGHIJKLMNOPQ\x1ARSTUVWXYZ\r\n",
+                    {"ABCDEFGHIJKLMNOPQ"},
+                    1},
+        ListingCase{"a zero byte after an LF lets the CR end the line",
+                    std::string("A\n\0\rB\r\n\x1A", 8),
+                    {"A\n", "B"},
+                    1},
         ListingCase{"zero bytes do not count",
                     std::string("\0\0", 2) + repeat(255, 'z') + "\r\n\x1A",
                     {repeat(255, 'z'), ""},
@@ -157,16 +169,39 @@ TEST_F(LineReaderTest, KeyboardChannelIsNotReadAsLines) {
   EXPECT_EQ(raisedBy([&] { reader.readLine(); }), 5);
 }
 
-TEST(LineReaderStorage, FullTextStorageRaises14) {
+// The line's bytes are consumed before its text is made, whether the line lies whole in the
+// record buffer or runs across records: after a 14 the next read gives the next line.
+struct FullStorageCase {
+  std::string_view why;
+  std::string bytes;
+  std::string next;
+  friend std::ostream& operator<<(std::ostream& out, const FullStorageCase& c) {
+    return out << c.why;
+  }
+};
+
+class LineReaderStorage : public ::testing::TestWithParam<FullStorageCase> {};
+
+TEST_P(LineReaderStorage, FullTextStorageRaises14AndTheLineIsGone) {
   DeviceMachine m;
   TextStorage small(8);
   LineReader reader(m.devices, m.printing, small);
   m.devices.initDevices();
-  m.vm.addFile("LIST.BAS", "10 PRINT 1\r\n");
+  m.vm.addFile("LIST.BAS", GetParam().bytes);
   m.devices.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
   reader.selectInputChannel(1);
   EXPECT_EQ(raisedBy([&] { reader.readLine(); }), 14);
+  LineReader roomy(m.devices, m.printing, m.storage);
+  roomy.selectInputChannel(1);
+  EXPECT_EQ(roomy.readLine().toString(), GetParam().next);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineReaderStorage,
+    ::testing::Values(FullStorageCase{"in one record", "10 PRINT 1\r\n20 END\r\n", "20 END"},
+                      FullStorageCase{"across records", repeat(120, 'a') + " PRINT 1\r\n20 END\r\n",
+                                      "20 END"},
+                      FullStorageCase{"ended by CR alone", "10 PRINT 1\r20 END\r\n", "20 END"}));
 
 }  // namespace
 }  // namespace tarvelin::devtest

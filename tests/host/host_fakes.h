@@ -62,6 +62,7 @@ class FakeInput final : public TerminalInput {
   }
 
   void readReady(std::string& into) override {
+    ++looks;
     into += ready_;
     ready_.clear();
   }
@@ -81,6 +82,9 @@ class FakeInput final : public TerminalInput {
     if (onPause && onPause()) return;
     clock_.advance(limit);
   }
+
+  // How often the keyboard looked for bytes.
+  int looks = 0;
   bool ended() const override { return false; }
 
   std::vector<std::optional<std::chrono::nanoseconds>> waits;

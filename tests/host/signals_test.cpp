@@ -72,6 +72,19 @@ TEST(SignalRouter, ResizeSuspendAndContinueAreTakenOnce) {
   EXPECT_FALSE(router.takeContinued());
 }
 
+// The platform looks at the other flags only when this one is set, so every signal that sets
+// one of them must set it too; Ctrl-C has its own way in.
+TEST(SignalRouter, EverySignalButCtrlCAsksForAttention) {
+  SignalRouter router;
+  ::raise(SIGINT);
+  EXPECT_FALSE(router.attentionNeeded());
+  for (int signal : {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM}) {
+    router.clearAttention();
+    ::raise(signal);
+    EXPECT_TRUE(router.attentionNeeded()) << signal;
+  }
+}
+
 TEST(SignalRouter, GivesTheEarlierHandlersBack) {
   struct sigaction before {};
   ::sigaction(SIGINT, nullptr, &before);

@@ -55,7 +55,10 @@ void HostPlatform::finish() {
 
 void HostPlatform::serviceEvents() {
   if (input_.ended()) throw HostTermination{SIGHUP};
+  if (!signals_.attentionNeeded()) return;
+  // A termination keeps the flag set, so that every later call ends the run as well.
   if (const int signal = signals_.terminationSignal()) throw HostTermination{signal};
+  signals_.clearAttention();
   actOnScreenEvents();
 }
 

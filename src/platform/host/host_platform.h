@@ -51,6 +51,11 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   bool keepWaitingForThePrinter();
   void beforeWait() override;
   void noteActivity() override { ++activity_; }
+  void enterCall() override {
+    // What serviceEvents acts on, looked at here first: at almost every call there is none.
+    if (input_.ended() || signals_.attentionNeeded()) HostPlatform::serviceEvents();
+    ++activity_;
+  }
   std::uint64_t activity() const override { return activity_; }
   std::uint64_t breaks() const override { return signals_.breaks(); }
 

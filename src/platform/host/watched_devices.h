@@ -2,8 +2,8 @@
 
 // The disk and the printer as the run-time reaches them through the host platform. Each call
 // first lets the platform act on the signals that arrived and counts as activity, so that a
-// SIGTERM during a listing is noticed at the next record or byte, and a key test between
-// printed lines is never mistaken for an idle wait.
+// SIGTERM during a listing is noticed at the next record, byte or run of bytes, and a key
+// test between printed lines is never mistaken for an idle wait.
 
 #include <cstdint>
 
@@ -31,10 +31,7 @@ class WatchedDisk final : public platform::Disk {
   }
 
  private:
-  void entered() {
-    events_.serviceEvents();
-    events_.noteActivity();
-  }
+  void entered() { events_.enterCall(); }
 
   platform::Disk& disk_;
   HostEvents& events_;
@@ -57,6 +54,11 @@ class WatchedPrinter final : public platform::Printer {
     entered();
     return printer_.printChar(printer, byte);
   }
+  platform::PrintedRun printChars(std::uint8_t printer,
+                                  std::span<const std::uint8_t> bytes) override {
+    entered();
+    return printer_.printChars(printer, bytes);
+  }
 
   // Whether the printer was used since the last call; only then has it anything to let go of.
   bool takeUsedSinceIdle() {
@@ -67,8 +69,7 @@ class WatchedPrinter final : public platform::Printer {
 
  private:
   void entered() {
-    events_.serviceEvents();
-    events_.noteActivity();
+    events_.enterCall();
     usedSinceIdle_ = true;
   }
 

@@ -1,5 +1,9 @@
 #include "platform/virtual/virtual_machine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -62,6 +66,44 @@ void VirtualMachine::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::u
 void VirtualMachine::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
   enter(Call::WriteChar);
   grid_[cursorRow_][cursorColumn_] = Cell{code, attribute};
+}
+
+void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
+                                  std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+  // Every cell counts as a write of its own, and an event due at one of them must find the
+  // cells before it written and the cursor on it, so a pending event takes the slow way.
+  if (!injections_.empty()) {
+    Video::writeCharRun(row, column, codes, attribute);
+    return;
+  }
+  if (row != cursorRow_ || column != cursorColumn_ ||
+      column + codes.size() >= static_cast<std::size_t>(columns_)) {
+    throw std::out_of_range("cell run not from the cursor or past the row's last cell");
+  }
+  counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
+  Cell* const cells = &grid_[row][column];
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight cells at a time: the codes interleaved with the attribute are the cells' bytes.
+  static_assert(sizeof(Cell) == 2);
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  const auto writeEight = [&](std::size_t from) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + from),
+                     _mm_unpacklo_epi8(eight, attributes));
+  };
+  if (codes.size() >= 8) {
+    for (; codes.size() - i >= 8; i += 8) writeEight(i);
+    // The last eight again, overlapping cells just written with the same values.
+    if (i != codes.size()) writeEight(codes.size() - 8);
+    i = codes.size();
+  }
+#endif
+  for (; i < codes.size(); ++i) {
+    cells[i].code = codes[i];
+    cells[i].attribute = attribute;
+  }
+  cursorColumn_ = static_cast<int>(column + codes.size());
 }
 
 std::string VirtualMachine::rowCodes(int row) const {

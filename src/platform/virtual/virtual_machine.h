@@ -154,6 +154,8 @@ class VirtualMachine final : public Platform,
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right) override;
   void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) override;
+  void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
+                    std::uint8_t attribute) override;
   // Keyboard.
   bool keyAvailable() override;
   KeyPair readKey() override;

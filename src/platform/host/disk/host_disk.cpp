@@ -105,19 +105,20 @@ std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileContr
 
 void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
   // Empty first, so that a read error leaves no stale bytes that could pass for the file.
-  file.window.clear();
+  file.windowBytes = 0;
   file.windowStart = offset;
   file.windowReachesEnd = false;
   const bool bounded = file.length != 0;
   const std::uint64_t left = !bounded               ? kReadAheadBytes
                              : offset < file.length ? file.length - offset
                                                     : 0;
-  std::vector<std::uint8_t> bytes(
-      static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadBytes)));
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadBytes));
+  if (file.window.size() < wanted) file.window.resize(wanted);
+  std::uint8_t* const bytes = file.window.data();
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = readAt_(file.fd.get(), bytes.data() + got, bytes.size() - got,
-                              static_cast<off_t>(offset + got));
+  while (got < wanted) {
+    const ssize_t n =
+        readAt_(file.fd.get(), bytes + got, wanted - got, static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
       criticalError(kReadFault);
@@ -129,8 +130,7 @@ void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
     got += static_cast<std::size_t>(n);
   }
   if (bounded && got == left) file.windowReachesEnd = true;
-  bytes.resize(got);
-  file.window = std::move(bytes);
+  file.windowBytes = got;
 }
 
 platform::RecordRead HostDisk::readRecord(platform::FileHandle file, std::uint32_t record,
@@ -141,7 +141,7 @@ platform::RecordRead HostDisk::readRecord(platform::FileHandle file, std::uint32
 
   const std::uint64_t offset = std::uint64_t{record} * platform::kRecordBytes;
   const auto available = [&]() -> std::uint64_t {
-    const std::uint64_t end = open.windowStart + open.window.size();
+    const std::uint64_t end = open.windowStart + open.windowBytes;
     return offset >= open.windowStart && offset < end ? end - offset : 0;
   };
   const bool inWindow = offset >= open.windowStart &&

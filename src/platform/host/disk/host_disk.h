@@ -53,7 +53,10 @@ class HostDisk final : public platform::Disk {
     // read, so a listing always ends. The kernel's own files report a length of 0 and still
     // have content, so for 0 the reading goes on until a read finds nothing.
     std::uint64_t length = 0;
-    std::vector<std::uint8_t> window;  // the bytes of the file from windowStart on
+    // The bytes of the file from windowStart on are the first windowBytes; the storage is
+    // kept from one window to the next.
+    std::vector<std::uint8_t> window;
+    std::size_t windowBytes = 0;
     std::uint64_t windowStart = 0;
     bool windowReachesEnd = false;  // the last read of the window met the end of the file
   };

@@ -1,12 +1,14 @@
 #include "platform/host/printer/buffered_printer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/host/printer/status_bits.h"
 
 namespace tarvelin::host {
 
-BufferedPrinter::BufferedPrinter(std::size_t bufferBytes) : bufferBytes_(bufferBytes) {
-  buffer_.reserve(bufferBytes_);
-}
+BufferedPrinter::BufferedPrinter(std::size_t bufferBytes)
+    : buffer_(bufferBytes), bufferBytes_(bufferBytes) {}
 
 std::uint8_t BufferedPrinter::initialisePort(std::uint8_t printer) {
   return printer == kLpt1 ? kReadyStatus : kFaultStatus | kTimeOutStatus;
@@ -24,15 +26,37 @@ std::uint8_t BufferedPrinter::printChar(std::uint8_t printer, std::uint8_t byte)
     if (refuses(begun)) return begun;
     jobOpen_ = true;
   }
-  buffer_.push_back(byte);
-  if (buffer_.size() >= bufferBytes_) return flush();
+  buffer_[held_++] = byte;
+  if (held_ >= bufferBytes_) return flush();
   return kReadyStatus;
+}
+
+platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
+                                                 std::span<const std::uint8_t> bytes) {
+  platform::PrintedRun run{0, kReadyStatus};
+  while (run.accepted < bytes.size()) {
+    const bool onlyJoins =
+        printer == kLpt1 && heldFailure_ == 0 && jobOpen_ && held_ + 1 < bufferBytes_;
+    if (!onlyJoins) {
+      run.status = printChar(printer, bytes[run.accepted]);
+      if (refuses(run.status)) return run;
+      ++run.accepted;
+      continue;
+    }
+    // Up to the byte before the one that fills the buffer.
+    const std::size_t count = std::min(bytes.size() - run.accepted, bufferBytes_ - 1 - held_);
+    std::memcpy(buffer_.data() + held_, bytes.data() + run.accepted, count);
+    held_ += count;
+    run.accepted += count;
+    run.status = kReadyStatus;
+  }
+  return run;
 }
 
 std::uint8_t BufferedPrinter::flush() {
   std::uint8_t result = kReadyStatus;
-  if (!buffer_.empty()) result = deliver(buffer_);
-  buffer_.clear();
+  if (held_ != 0) result = deliver(std::span(buffer_).first(held_));
+  held_ = 0;
   if (refuses(result)) jobOpen_ = false;
   return result;
 }

@@ -22,6 +22,11 @@ class BufferedPrinter : public HostPrinter {
   bool portPresent(std::uint8_t printer) override { return printer == kLpt1; }
   std::uint8_t initialisePort(std::uint8_t printer) override;
   std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
+  // The bytes that only join the buffer are copied in together; the others (the first of a
+  // job, the one that fills the buffer, the one that reports a held failure) go through
+  // printChar, so a run gives exactly what its bytes sent one by one would.
+  platform::PrintedRun printChars(std::uint8_t printer,
+                                  std::span<const std::uint8_t> bytes) override;
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
   // is about to wait), so the next byte reports it instead.
   void onIdle() override;
@@ -40,7 +45,9 @@ class BufferedPrinter : public HostPrinter {
  private:
   std::uint8_t flush();
 
+  // The held bytes are the first held_ of the buffer, which keeps its full size.
   std::vector<std::uint8_t> buffer_;
+  std::size_t held_ = 0;
   std::size_t bufferBytes_;
   bool jobOpen_ = false;
   std::uint8_t heldFailure_ = 0;

@@ -29,6 +29,11 @@ constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXE
 constexpr int kRawFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr mode_t kNewFileMode = 0666;
 
+// A file has nobody waiting for the bytes as they come, so it takes them in pieces as large
+// as a plain copy uses; a printer or a pipe gets them in the default's smaller pieces, so it
+// starts printing soon and a failure shows soon.
+constexpr std::size_t kFileBufferBytes = 128 * 1024;
+
 int waitMilliseconds(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::clamp(left, milliseconds{0}, kRetryInterval).count());
@@ -45,7 +50,11 @@ std::unique_ptr<HostPrinter> noPort(const std::string& path, const std::string& 
 }  // namespace
 
 StreamPrinter::StreamPrinter(Kind kind, std::string path, UniqueFd fd, milliseconds timeOut)
-    : kind_(kind), path_(std::move(path)), fd_(std::move(fd)), timeOut_(timeOut) {}
+    : BufferedPrinter(kind == Kind::File ? kFileBufferBytes : kDefaultBufferBytes),
+      kind_(kind),
+      path_(std::move(path)),
+      fd_(std::move(fd)),
+      timeOut_(timeOut) {}
 
 std::uint8_t StreamPrinter::openForJob() {
   if (fd_.valid()) return kReadyStatus;

@@ -20,6 +20,12 @@ class HostEvents {
   virtual void beforeWait() = 0;
   // Every platform call other than the key test counts.
   virtual void noteActivity() = 0;
+  // Both, at the start of every platform call other than the key test; one call where a
+  // listing makes several per printed line.
+  virtual void enterCall() {
+    serviceEvents();
+    noteActivity();
+  }
   virtual std::uint64_t activity() const = 0;
   // How many Ctrl-Breaks have arrived so far; a wait for a tone ends when it changes.
   virtual std::uint64_t breaks() const = 0;

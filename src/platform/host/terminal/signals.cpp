@@ -54,6 +54,7 @@ void onRoutedSignal(int signal) {
       default:
         break;
     }
+    if (signal != SIGINT) state->attention.store(true);
     wake(*state);
   }
   errno = savedErrno;

@@ -45,9 +45,16 @@ class SignalRouter {
   std::uint64_t breaks() const noexcept { return state_.breaks.load(); }
   // SIGTERM or SIGHUP, whichever came first; 0 while neither has.
   int terminationSignal() const noexcept { return state_.termination.load(); }
-  bool takeResize() noexcept { return state_.resized.exchange(false); }
-  bool takeSuspendRequest() noexcept { return state_.suspendRequested.exchange(false); }
-  bool takeContinued() noexcept { return state_.continued.exchange(false); }
+  // Whether a termination, resize, suspend or continue signal has come since the flag was
+  // last cleared: asked at every platform call, a single read of memory.
+  bool attentionNeeded() const noexcept { return state_.attention.load(std::memory_order_relaxed); }
+  // Before the flags are looked at, so a signal that comes meanwhile sets it again.
+  void clearAttention() noexcept { state_.attention.store(false); }
+  // Each is asked at every platform call, so the flag is only read until it is set: a read
+  // costs next to nothing, a read-and-clear locks the bus.
+  bool takeResize() noexcept { return take(state_.resized); }
+  bool takeSuspendRequest() noexcept { return take(state_.suspendRequested); }
+  bool takeContinued() noexcept { return take(state_.continued); }
 
   void setEmergencyRestore(const EmergencyRestore* restore) noexcept;
   // Stops the process as Ctrl-Z does; returns once it has been continued.
@@ -62,11 +69,17 @@ class SignalRouter {
     std::atomic<bool> resized{false};
     std::atomic<bool> suspendRequested{false};
     std::atomic<bool> continued{false};
+    // Set after any of the four above.
+    std::atomic<bool> attention{false};
     int wakeRead = -1;
     int wakeWrite = -1;
   };
 
  private:
+  static bool take(std::atomic<bool>& flag) noexcept {
+    return flag.load(std::memory_order_relaxed) && flag.exchange(false);
+  }
+
   State state_;
   struct Saved;
   std::unique_ptr<Saved> saved_;

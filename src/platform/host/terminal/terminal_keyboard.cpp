@@ -16,6 +16,17 @@ TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvent
 
 bool TerminalKeyboard::keyAvailable() {
   events_.serviceEvents();
+  const bool busy = events_.activity() != activityAtLastTest_;
+  if (keys_.empty() && undecoded_.empty() && busy) {
+    // Keys typed since the last look wait for the next one, a millisecond or so at most.
+    const auto now = clock_.coarseNow();
+    if (lastLook_ && now - *lastLook_ < timing_.busyLookInterval) {
+      lastTestFoundNothing_ = true;
+      activityAtLastTest_ = events_.activity();
+      return false;
+    }
+    lastLook_ = now;
+  }
   takeInput();
   const bool idleAgain =
       keys_.empty() && lastTestFoundNothing_ && events_.activity() == activityAtLastTest_;

@@ -3,7 +3,9 @@
 // The PC keyboard service on a terminal: the bytes the terminal sends are decoded into key
 // pairs and queued. The key test never blocks the program's work, but when it is asked again
 // and again with nothing else happening in between, as a wait loop does, it lets the process
-// sleep until a key comes, a signal arrives, or a short while passes.
+// sleep until a key comes, a signal arrives, or a short while passes. Between other work (a
+// listing's test after each line) it looks at the terminal at most once a millisecond or
+// so, by the cheap clock.
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +28,9 @@ struct KeyboardTiming {
   // The longest sleep of one idle key test; short enough that the program's other duties
   // (a redraw after a resize, a printer job ending) are not held up.
   std::chrono::nanoseconds idleWait = std::chrono::milliseconds(30);
+  // How often a key test between other work looks at the terminal: a listing tests once per
+  // printed line, far more often than anyone types, and each look is a system call.
+  std::chrono::nanoseconds busyLookInterval = std::chrono::milliseconds(1);
 };
 
 class TerminalKeyboard final : public platform::Keyboard {
@@ -53,6 +58,7 @@ class TerminalKeyboard final : public platform::Keyboard {
   std::optional<std::chrono::nanoseconds> unfinishedSince_;
   bool lastTestFoundNothing_ = false;
   std::uint64_t activityAtLastTest_ = 0;
+  std::optional<std::chrono::nanoseconds> lastLook_;  // by the coarse clock
 };
 
 }  // namespace tarvelin::host

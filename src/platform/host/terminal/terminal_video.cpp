@@ -2,6 +2,10 @@
 
 namespace tarvelin::host {
 
+namespace {
+constexpr unsigned kChangesPerClockRead = 16;
+}  // namespace
+
 TerminalVideo::TerminalVideo(DisplayRenderer& renderer, Clock& clock, HostEvents& events,
                              std::uint8_t startupMode, std::chrono::nanoseconds frameInterval)
     : renderer_(renderer), clock_(clock), events_(events), frameInterval_(frameInterval) {
@@ -44,10 +48,19 @@ void TerminalVideo::writeCharAttribute(std::uint8_t code, std::uint8_t attribute
   changed();
 }
 
+// The run begins at the cursor, which stands at its row and column already.
+void TerminalVideo::writeCharRun(std::uint8_t /*row*/, std::uint8_t /*column*/,
+                                 std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+  entered();
+  display_.writeRun(codes, attribute);
+  changed();
+}
+
 void TerminalVideo::flush() {
   if (!display_.anyChange()) return;
   renderer_.render(display_);
-  lastRender_ = clock_.now();
+  lastRender_ = clock_.coarseNow();
+  changesSinceFrame_ = 0;
 }
 
 void TerminalVideo::redrawWhole() {
@@ -57,16 +70,20 @@ void TerminalVideo::redrawWhole() {
 }
 
 void TerminalVideo::entered() {
-  events_.serviceEvents();
-  events_.noteActivity();
+  events_.enterCall();
 }
 
 void TerminalVideo::changed() {
   if (!display_.anyChange()) return;
-  const auto now = clock_.now();
+  // A listing changes the screen a handful of times per printed line, thousands of lines a
+  // second: the clock is asked at the first change after a frame and then at every
+  // kChangesPerClockRead-th, so a frame goes out that many changes late at most.
+  if (changesSinceFrame_++ % kChangesPerClockRead != 0) return;
+  const auto now = clock_.coarseNow();
   if (!lastRender_ || now - *lastRender_ >= frameInterval_) {
     renderer_.render(display_);
     lastRender_ = now;
+    changesSinceFrame_ = 0;
   }
 }
 

@@ -32,6 +32,9 @@ class TerminalVideo final : public platform::Video {
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right) override;
   void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) override;
+  // The cells of a run as writeCharAttribute and a cursor move each, counted as one call.
+  void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
+                    std::uint8_t attribute) override;
 
   // Sends whatever changed and has not gone out yet.
   void flush();
@@ -49,7 +52,8 @@ class TerminalVideo final : public platform::Video {
   HostEvents& events_;
   std::chrono::nanoseconds frameInterval_;
   TextDisplay display_;
-  std::optional<std::chrono::nanoseconds> lastRender_;
+  std::optional<std::chrono::nanoseconds> lastRender_;  // by the coarse clock
+  unsigned changesSinceFrame_ = 0;
 };
 
 }  // namespace tarvelin::host

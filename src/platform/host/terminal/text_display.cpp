@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarvelin::host {
 
 namespace {
@@ -60,6 +64,45 @@ void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint
     changedRows_.set(static_cast<std::size_t>(row));
   }
   blank(last - lines + 1, left, last, rightmost, attribute);
+}
+
+void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+  if (codes.empty()) return;
+  if (cursorRow_ < kRows && cursorColumn_ < columns_) {
+    const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - cursorColumn_);
+    DisplayCell* const cells = &cells_[cursorRow_][cursorColumn_];
+    bool changed = false;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight cells at a time: the codes interleaved with the attribute are the cells' bytes,
+    // compared with what the cells hold and then stored. A listing writes the same progress
+    // text on every line, so most runs change nothing.
+    static_assert(sizeof(DisplayCell) == 2);
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    const auto writeEight = [&](std::size_t from) {
+      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + from));
+      const __m128i written = _mm_unpacklo_epi8(eight, attributes);
+      auto* const target = reinterpret_cast<__m128i*>(cells + from);
+      const __m128i held = _mm_loadu_si128(target);
+      changed = changed || _mm_movemask_epi8(_mm_cmpeq_epi8(held, written)) != 0xFFFF;
+      _mm_storeu_si128(target, written);
+    };
+    if (fits >= 8) {
+      for (; fits - i >= 8; i += 8) writeEight(i);
+      // The last eight again, overlapping cells just written with the same values.
+      if (i != fits) writeEight(fits - 8);
+      i = fits;
+    }
+#endif
+    for (; i < fits; ++i) {
+      const DisplayCell written{codes[i], attribute};
+      changed = changed || cells[i] != written;
+      cells[i] = written;
+    }
+    if (changed) changedRows_.set(static_cast<std::size_t>(cursorRow_));
+  }
+  setCursorPosition(static_cast<std::uint8_t>(cursorRow_),
+                    static_cast<std::uint8_t>(cursorColumn_ + codes.size()));
 }
 
 void TextDisplay::write(std::uint8_t code, std::uint8_t attribute) {

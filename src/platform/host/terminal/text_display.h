@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
 
 namespace tarvelin::host {
 
@@ -35,6 +36,10 @@ class TextDisplay {
                 std::uint8_t bottom, std::uint8_t right);
   // One cell at the cursor; the cursor stays. A cursor off the display writes nothing.
   void write(std::uint8_t code, std::uint8_t attribute);
+  // `codes` into the cells from the cursor on along its row, as write and a move of the
+  // cursor to the next cell would do for each; the cursor ends after the last of them. The
+  // cells past the row's end are not written.
+  void writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute);
 
   std::uint8_t mode() const { return mode_; }
   int columns() const { return columns_; }

@@ -1,0 +1,36 @@
+#pragma once
+
+// One measured run of each kind, as the child process of the benchmark performs it.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tarvelin::bench {
+
+struct RunFigures {
+  double seconds = 0;
+  std::uint64_t lines = 0;        // lines read by the program (file lines for the copy)
+  std::uint64_t outputBytes = 0;  // what reached the printer (or the copy)
+  std::uint64_t outputHash = 0;   // of those bytes, so that runs can be compared
+  int errorCode = 0;              // the error screen's code; 0 when the listing finished
+};
+
+// The whole program on the in-memory screen with a scripted user, listing `corpus`.
+RunFigures runHeadlessListing(const std::filesystem::path& corpus,
+                              const std::filesystem::path& workDir);
+// The same on the terminal platform, with standard input and output a terminal.
+RunFigures runTerminalListing(const std::filesystem::path& corpus,
+                              const std::filesystem::path& workDir);
+// The virtual printer's rendering of `pages` pages of a listing of the corpus's first lines
+// into a PDF; `lines` gives the pages the job printed.
+RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesystem::path& workDir,
+                        std::size_t pages);
+// A plain copy of `corpus` into `workDir` with large reads and writes.
+RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::path& workDir);
+
+std::uint64_t hashBytes(const std::uint8_t* data, std::size_t size,
+                        std::uint64_t hash = 0xcbf29ce484222325ULL);
+std::uint64_t hashFile(const std::filesystem::path& path, std::uint64_t* size = nullptr);
+
+}  // namespace tarvelin::bench

@@ -1,0 +1,54 @@
+#include <stdexcept>
+#include <string>
+
+#include "bench_platform.h"
+#include "platform/host/disk/host_disk.h"
+#include "platform/host/host_platform.h"
+#include "platform/host/printer/open_printer.h"
+#include "platform/host/terminal/terminal_video.h"
+#include "runs.h"
+#include "runtime/lifecycle.h"
+#include "scripted_keyboard.h"
+
+namespace tarvelin::bench {
+
+RunFigures runTerminalListing(const std::filesystem::path& corpus,
+                              const std::filesystem::path& workDir) {
+  host::DriveMap drives = host::DriveMap::standard();
+  drives.directories[2] = corpus.parent_path();
+  host::HostDisk disk(drives);
+  const std::filesystem::path capture = workDir / "printer.out";
+  std::filesystem::remove(capture);
+  const std::unique_ptr<host::HostPrinter> printer =
+      host::openHostPrinter(capture.string(), host::PrinterOptions{});
+
+  RunFigures figures;
+  {
+    // The terminal is standard input and output, a pseudo-terminal the benchmark reads.
+    host::HostPlatform terminal(disk, *printer, host::TerminalOptions{});
+    // The user types through the script; the listing's key polls go to the terminal's own
+    // keyboard, as they do in the program.
+    ScriptedKeyboard user(corpus.filename().string());
+    user.listenDuringListing(terminal.keyboard());
+    auto& video = dynamic_cast<host::TerminalVideo&>(terminal.video());
+    user.beforeWait([&] {
+      video.flush();
+      printer->onIdle();
+    });
+    BenchPlatform machine(terminal.video(), user, terminal.sound(), terminal.disk(),
+                          terminal.printer());
+    machine.forwardHandlersTo(terminal);
+    Runtime runtime(machine);
+    user.watch(runtime);
+    const ExitKind end = runtime.startRuntime();
+    terminal.finish();
+    if (end != ExitKind::Normal) throw std::runtime_error("abnormal end");
+    figures.seconds = user.listingSeconds();
+    figures.lines = user.listingPolls();
+    figures.errorCode = user.errorCode();
+  }
+  figures.outputHash = hashFile(capture, &figures.outputBytes);
+  return figures;
+}
+
+}  // namespace tarvelin::bench

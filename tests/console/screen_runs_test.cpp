@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_rig.h"
+
+namespace tarvelin::test {
+namespace {
+
+// A text written in one go must leave the screen exactly as the same characters written one
+// at a time, wherever it starts and whatever it holds; runs of plain cells are where the two
+// ways part.
+struct TextCase {
+  const char* name;
+  std::uint8_t mode;
+  ScreenPosition start;
+  std::string text;
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScreenRunTest : public ::testing::TestWithParam<TextCase> {};
+
+// Every cell's code and attribute, row by row.
+std::vector<std::string> allRows(const platform::VirtualMachine& vm) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= platform::VirtualMachine::kRows; ++r) {
+    std::string row;
+    for (int c = 1; c <= vm.columns(); ++c) {
+      row += static_cast<char>(vm.cell(r, c).code);
+      row += static_cast<char>(vm.cell(r, c).attribute);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_P(ScreenRunTest, LeavesTheScreenAsCharacterByCharacter) {
+  const TextCase& c = GetParam();
+  ConsoleRig whole(c.mode);
+  ConsoleRig single(c.mode);
+  for (ConsoleRig* rig : {&whole, &single}) {
+    rig->fillRow(24, '#');
+    rig->screen.setCursor(c.start);
+  }
+  whole.screen.writeScreenText(c.text);
+  for (char code : c.text) single.screen.writeScreenChar(static_cast<std::uint8_t>(code));
+
+  EXPECT_EQ(allRows(whole.vm), allRows(single.vm));
+  const ScreenPosition end = single.screen.cursorPosition();
+  EXPECT_TRUE(whole.cursorAt(end.row, end.column));
+  EXPECT_EQ(whole.vm.calls(platform::Call::WriteChar), single.vm.calls(platform::Call::WriteChar));
+  EXPECT_EQ(whole.vm.toneFrequencies(), single.vm.toneFrequencies());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ScreenRunTest,
+    ::testing::Values(TextCase{"progress line", 3, {20, 15}, "Printing line #1230 "},
+                      TextCase{"run up to the cell before the last", 3, {5, 70}, "0123456789"},
+                      TextCase{"run onto the last cell", 3, {5, 70}, "0123456789A"},
+                      TextCase{"run across the row end", 3, {5, 70}, "0123456789ABCDEF"},
+                      TextCase{"from the last cell", 3, {5, 80}, "xyz"},
+                      TextCase{"several rows", 1, {3, 1}, std::string(100, 'w')},
+                      TextCase{"scrolls at row 24", 3, {24, 75}, "abcdefghij"},
+                      TextCase{"actions between runs",
+                               3,
+                               {2, 3},
+                               "ab\tcd\x07"
+                               "ef\rgh\ni\x1dj\x1ck"},
+                      TextCase{"tab at the row end", 3, {7, 78}, "a\tb"},
+                      TextCase{"form feed", 3, {10, 10}, "xy\x0cz"},
+                      TextCase{"every other code", 3, {1, 1}, [] {
+                                 std::string all;
+                                 for (int code = 0; code < 256; ++code)
+                                   all += static_cast<char>(code);
+                                 return all;
+                               }()}));
+
+TEST(ScreenRunEvents, AnEventAtACellOfARunFindsTheCellsBeforeItWrittenAndTheCursorOnIt) {
+  ConsoleRig rig;
+  rig.screen.setCursor({4, 10});
+  rig.vm.deliverAt(platform::Call::WriteChar, 3, platform::Event::DivideError);
+  try {
+    rig.screen.writeScreenText("abcdef");
+    FAIL() << "the divide error did not abandon the text";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code, 11);
+  }
+  EXPECT_EQ(rig.cells(4, 10, 15), "ab    ");
+  EXPECT_EQ(rig.vm.cursorRow(), 4);
+  EXPECT_EQ(rig.vm.cursorColumn(), 12);
+}
+
+TEST(VirtualCellRun, RefusesARunThatDoesNotStartAtTheCursorOrReachesTheLastCell) {
+  platform::VirtualMachine vm;
+  platform::Video& video = vm.video();
+  video.setVideoMode(3);
+  video.setCursorPosition(2, 10);
+  const std::vector<std::uint8_t> codes(5, 'x');
+  EXPECT_THROW(video.writeCharRun(2, 11, codes, 7), std::out_of_range);
+  video.setCursorPosition(2, 75);
+  EXPECT_THROW(video.writeCharRun(2, 75, codes, 7), std::out_of_range);
+  video.writeCharRun(2, 75, std::vector<std::uint8_t>(4, 'y'), 7);
+  EXPECT_EQ(vm.rowCodes(3).substr(75, 4), "yyyy");
+  EXPECT_EQ(vm.cursorColumn(), 80);
+}
+
+}  // namespace
+}  // namespace tarvelin::test

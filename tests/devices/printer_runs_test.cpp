@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device_machine.h"
+#include "devices/printer.h"
+
+namespace tarvelin::devtest {
+namespace {
+
+// A printer that takes whole runs of bytes, the way a target that gathers bytes does, and
+// refuses every byte after the first `limit` with `status`. Each run it is given is kept.
+class RunTakingPrinter final : public platform::Printer {
+ public:
+  std::size_t limit = SIZE_MAX;
+  std::uint8_t status = 0;
+  std::string taken;
+  std::vector<std::string> runs;
+
+  bool portPresent(std::uint8_t printer) override { return printer == 0; }
+  std::uint8_t initialisePort(std::uint8_t) override { return platform::printer_status::kReady; }
+  std::uint8_t printChar(std::uint8_t, std::uint8_t byte) override {
+    return printChars(0, Bytes(&byte, 1)).status;
+  }
+  platform::PrintedRun printChars(std::uint8_t, Bytes bytes) override {
+    runs.emplace_back(bytes.begin(), bytes.end());
+    const std::size_t room = limit - std::min(limit, taken.size());
+    const std::size_t accepted = std::min(room, bytes.size());
+    taken.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(accepted));
+    if (accepted < bytes.size()) return {accepted, status};
+    return {accepted, platform::printer_status::kReady};
+  }
+};
+
+struct RunCase {
+  const char* why;
+  std::uint8_t width;
+  std::string before;  // printed at width 255 first, to put the column somewhere
+  std::string text;
+  ItemEnd end;
+  std::optional<std::size_t> acceptedBeforeFailure;  // of the bytes of `text` and its end
+  std::uint8_t status = 0x08;
+  friend std::ostream& operator<<(std::ostream& out, const RunCase& c) { return out << c.why; }
+};
+
+struct Outcome {
+  std::string sent;
+  std::uint8_t column = 0;
+  ErrorCode code = 0;
+};
+
+// The case on a printer output whose printer is `printer`; `fail` makes it refuse from the
+// given byte of the text on.
+template <class Fail>
+Outcome printOn(platform::Printer& printer, const RunCase& c, Fail fail) {
+  platform::VirtualMachine vm;
+  StandInScreen screen;
+  TextStorage storage;
+  Printing printing;
+  Devices devices{vm.disk(), printer, screen};
+  PrinterOutput output{printer, devices, printing, storage};
+  devices.initDevices();
+  devices.setDeviceWidth("lpt1:", kUnlimitedWidth);
+  output.beginPrinterPrint();
+  printing.printText(bytesOf(c.before), ItemEnd::Stay);
+  devices.setDeviceWidth("lpt1:", c.width);
+  if (c.acceptedBeforeFailure) fail(*c.acceptedBeforeFailure, c.status);
+  Outcome outcome;
+  outcome.code = raisedBy([&] {
+    output.beginPrinterPrint();
+    printing.printText(bytesOf(c.text), c.end);
+  });
+  outcome.column = devices.device(DeviceId::LPT1).column;
+  return outcome;
+}
+
+class PrinterRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(PrinterRunTest, SendsAndCountsAsByteByByte) {
+  const RunCase& c = GetParam();
+  platform::VirtualMachine byteByByte;
+  byteByByte.setPortPresent(0, true);
+  Outcome expected = printOn(byteByByte.printer(), c, [&](std::size_t accepted, std::uint8_t s) {
+    byteByByte.failPrinterAfter(c.before.size() + accepted, s);
+  });
+  expected.sent = byteByByte.printed().substr(c.before.size());
+
+  RunTakingPrinter runs;
+  Outcome got = printOn(runs, c, [&](std::size_t accepted, std::uint8_t s) {
+    runs.limit = c.before.size() + accepted;
+    runs.status = s;
+  });
+  got.sent = runs.taken.substr(c.before.size());
+
+  EXPECT_EQ(hexBytes(got.sent), hexBytes(expected.sent));
+  EXPECT_EQ(got.column, expected.column);
+  EXPECT_EQ(got.code, expected.code);
+  // Nothing follows a CR in a run but the LF that goes with it: the run ends at the CR, or
+  // is the line end itself.
+  for (const std::string& run : runs.runs) {
+    const std::size_t cr = run.find('\r');
+    EXPECT_TRUE(cr == std::string::npos || cr + 1 == run.size() || run.substr(cr) == "\r\n")
+        << hexBytes(run);
+  }
+}
+
+std::string letters(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterRunTest,
+    ::testing::Values(
+        RunCase{"a listing line that fits", 132, "", letters(90), ItemEnd::LineEnd, {}},
+        RunCase{"a line that fills the width", 132, "", letters(132), ItemEnd::LineEnd, {}},
+        RunCase{"a line wider than the width", 132, "", letters(255), ItemEnd::LineEnd, {}},
+        RunCase{"a narrow width, many line ends", 7, "", letters(60), ItemEnd::Stay, {}},
+        RunCase{"CRs and LFs inside",
+                20,
+                "",
+                "abc\rdefghij\nklmnopqrstuvwxyz\r\rAB",
+                ItemEnd::LineEnd,
+                {}},
+        RunCase{"control bytes take no column",
+                9,
+                "",
+                "\x0f"
+                "abcd\x09\x08\x0c"
+                "efghijklmnop\x1b"
+                "q",
+                ItemEnd::Stay,
+                {}},
+        RunCase{
+            "from a column, fitted first", 132, letters(100), letters(40), ItemEnd::LineEnd, {}},
+        RunCase{"from a column, filling it", 132, letters(100), letters(32), ItemEnd::Stay, {}},
+        RunCase{"column beyond a width set later", 10, letters(50), letters(25), ItemEnd::Stay, {}},
+        RunCase{"column at 255 when the width is set",
+                10,
+                letters(255),
+                letters(25),
+                ItemEnd::Stay,
+                {}},
+        RunCase{"no limit, the column wraps", 255, letters(200), letters(120), ItemEnd::Stay, {}},
+        RunCase{"width 0", 0, "", "abc\rd", ItemEnd::Stay, {}},
+        RunCase{"refused inside a run", 132, "", letters(100), ItemEnd::LineEnd, 37},
+        RunCase{"refused at the first byte", 132, "", letters(20), ItemEnd::LineEnd, 0, 0x01},
+        RunCase{"refused at a CR inside", 132, "", "abcdefghijk\rlmn", ItemEnd::Stay, 11},
+        RunCase{"refused at the LF after a CR", 132, "", "abcdefghijk\rlmn", ItemEnd::Stay, 12,
+                0x29},
+        RunCase{"refused at the width's CR", 10, "", letters(30), ItemEnd::Stay, 10},
+        RunCase{"refused at the width's LF", 10, "", letters(30), ItemEnd::Stay, 11, 0x28},
+        RunCase{"refused in the second printed line", 10, "", letters(30), ItemEnd::Stay, 17},
+        RunCase{"refused at the line end", 132, "", letters(50), ItemEnd::LineEnd, 50}));
+
+}  // namespace
+}  // namespace tarvelin::devtest

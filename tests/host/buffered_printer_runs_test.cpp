@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "platform/host/printer/buffered_printer.h"
+#include "platform/host/printer/status_bits.h"
+
+namespace tarvelin::hosttest {
+namespace {
+
+using host::kFaultStatus;
+using host::kReadyStatus;
+using host::kTimeOutStatus;
+
+// A target that logs what the buffer hands it and answers deliveries from a script.
+class ScriptedTarget final : public host::BufferedPrinter {
+ public:
+  ScriptedTarget(std::size_t bufferBytes, std::uint8_t beginStatus,
+                 std::deque<std::uint8_t> deliveries)
+      : BufferedPrinter(bufferBytes), beginStatus_(beginStatus), deliveries_(deliveries) {}
+
+  std::vector<std::string> log;
+
+ protected:
+  std::uint8_t beginJob() override {
+    log.push_back("begin");
+    return beginStatus_;
+  }
+  std::uint8_t deliver(std::span<const std::uint8_t> bytes) override {
+    log.push_back("deliver " + std::string(bytes.begin(), bytes.end()));
+    if (deliveries_.empty()) return kReadyStatus;
+    const std::uint8_t status = deliveries_.front();
+    deliveries_.pop_front();
+    return status;
+  }
+  std::uint8_t endJob() override {
+    log.push_back("end");
+    return kReadyStatus;
+  }
+
+ private:
+  std::uint8_t beginStatus_;
+  std::deque<std::uint8_t> deliveries_;
+};
+
+// One step of a case: a run of bytes for printer `printer`, or an idle point when `idle`.
+struct Step {
+  std::string bytes;
+  bool idle = false;
+  std::uint8_t printer = 0;
+};
+
+struct RunCase {
+  std::string name;
+  std::size_t bufferBytes;
+  std::uint8_t beginStatus;
+  std::deque<std::uint8_t> deliveries;
+  std::vector<Step> steps;
+};
+
+class BufferedRunTest : public ::testing::TestWithParam<RunCase> {};
+
+struct Replay {
+  std::vector<std::string> log;
+  std::vector<std::pair<std::size_t, std::uint8_t>> results;  // per run: accepted, status
+};
+
+// The case with each run sent whole, or byte by byte the way the default run does it.
+Replay replay(const RunCase& c, bool whole) {
+  ScriptedTarget target(c.bufferBytes, c.beginStatus, c.deliveries);
+  Replay out;
+  for (const Step& step : c.steps) {
+    if (step.idle) {
+      target.onIdle();
+      continue;
+    }
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size());
+    platform::PrintedRun run;
+    if (whole) {
+      run = target.printChars(step.printer, bytes);
+    } else {
+      run = target.platform::Printer::printChars(step.printer, bytes);
+    }
+    out.results.emplace_back(run.accepted, host::refuses(run.status) ? run.status : 0);
+  }
+  out.log = target.log;
+  return out;
+}
+
+TEST_P(BufferedRunTest, GivesWhatTheBytesOneByOneGive) {
+  const Replay whole = replay(GetParam(), true);
+  const Replay single = replay(GetParam(), false);
+  EXPECT_EQ(whole.log, single.log);
+  EXPECT_EQ(whole.results, single.results);
+}
+
+const std::string kLong(23, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BufferedRunTest,
+    ::testing::Values(
+        RunCase{"ShortRunsThenIdle", 8, kReadyStatus, {}, {{"abc"}, {"de"}, {"", true}}},
+        RunCase{"RunFillingTheBufferExactly", 8, kReadyStatus, {}, {{"abcdefgh"}, {"", true}}},
+        RunCase{"RunOneShortOfFull", 8, kReadyStatus, {}, {{"abcdefg"}, {"h"}, {"i"}, {"", true}}},
+        RunCase{"RunOfSeveralBuffers", 8, kReadyStatus, {}, {{kLong}, {"", true}}},
+        RunCase{"DeliveryFailsInsideARun",
+                8,
+                kReadyStatus,
+                {kReadyStatus, kFaultStatus},
+                {{kLong}, {"after"}, {"", true}}},
+        RunCase{"IdleFailureHeldForTheNextRun",
+                8,
+                kReadyStatus,
+                {kTimeOutStatus},
+                {{"abc"}, {"", true}, {"defg"}, {"", true}}},
+        RunCase{"JobThatCannotBegin", 8, kFaultStatus, {}, {{"abc"}, {"", true}}},
+        RunCase{"AnotherPrinterNumber", 8, kReadyStatus, {}, {{"abc", false, 1}, {"", true}}},
+        RunCase{"EmptyRun", 8, kReadyStatus, {}, {{""}, {"a"}, {"", true}}}),
+    host::testing::CaseName());
+
+}  // namespace
+}  // namespace tarvelin::hosttest

@@ -6,8 +6,6 @@
 namespace tarvelin::testing {
 namespace {
 
-const std::string kPad(14, ' ');
-
 TEST_F(ProgramTest, MissingFileShowsTheErrorLineAndAnyKeyRestarts) {
   std::string row20;
   int cursorRow = 0, cursorColumn = 0;
@@ -74,7 +72,7 @@ TEST_F(ProgramTest, KeyTypedDuringTheListingEndsTheErrorWaitAtOnce) {
   // One poll of the error screen found the key waiting.
   ASSERT_FALSE(errorRows.empty());
   EXPECT_LE(errorRows.size(), 2u);
-  EXPECT_EQ(errorRows[0], kPad + "Error  71   Please correct and press enter.");
+  EXPECT_EQ(errorRows[0], errorLine(71));
 }
 
 TEST_F(ProgramTest, SecondFailureAfterTheRestartIsTrappedAgain) {
@@ -92,7 +90,7 @@ TEST_F(ProgramTest, SecondFailureAfterTheRestartIsTrappedAgain) {
   });
   EXPECT_EQ(run(), ExitKind::Normal);
   ASSERT_EQ(errorRows.size(), 2u);
-  EXPECT_EQ(errorRows[0], kPad + "Error  53   Please correct and press enter.");
+  EXPECT_EQ(errorRows[0], errorLine(53));
   EXPECT_EQ(errorRows[1], errorRows[0]);
   EXPECT_EQ(runtime->driverStarts(), 3u);
 }
@@ -109,13 +107,9 @@ TEST_P(FailureCodeTest, ShowsTheCodeOfTheFailure) {
   vm.failDrive(1, 2);  // A: has no disk in it
   std::string shown;
   listThenEnd(GetParam().typed);
-  atErrorScreen([&] {
-    shown = vm.rowText(20);
-    vm.pressKey('q');
-  });
+  keepErrorRow(shown);
   EXPECT_EQ(run(), ExitKind::Normal);
-  const std::string number = std::to_string(GetParam().code);
-  EXPECT_EQ(shown, kPad + "Error  " + number + "   Please correct and press enter.");
+  EXPECT_EQ(shown, errorLine(GetParam().code));
   EXPECT_EQ(vm.printed(), "\x0f");
 }
 
@@ -149,13 +143,9 @@ TEST_P(PrinterFaultTest, PrinterThatRefusesCompressedModeFailsBeforeTheFileIsOpe
   vm.failPrinterAfter(0, GetParam().status);
   std::string shown;
   listThenEnd("a.txt");
-  atErrorScreen([&] {
-    shown = vm.rowText(20);
-    vm.pressKey('q');
-  });
+  keepErrorRow(shown);
   EXPECT_EQ(run(), ExitKind::Normal);
-  EXPECT_EQ(shown, kPad + "Error  " + std::to_string(GetParam().code) +
-                       "   Please correct and press enter.");
+  EXPECT_EQ(shown, errorLine(GetParam().code));
   EXPECT_EQ(vm.calls(Call::OpenFile), 0u);
   EXPECT_EQ(vm.printed(), "");
 }
@@ -207,7 +197,7 @@ TEST_F(ProgramTest, ErrorWhileTheErrorScreenWaitsGivesTheFatalReport) {
   listThenEnd("nosuch");
   atErrorScreen([this] { vm.deliverAt(Call::KeyTest, 1, Event::DivideError); });
   EXPECT_EQ(run(), ExitKind::Abnormal);
-  EXPECT_EQ(row(20), kPad + "Error  53   Please correct and press enter.");
+  EXPECT_EQ(row(20), errorLine(53));
   EXPECT_EQ(row(21), "");
   EXPECT_EQ(row(22), "Division by zero in line 380");
   EXPECT_EQ(vm.cursorRow(), 24);

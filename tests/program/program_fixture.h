@@ -48,6 +48,19 @@ class ProgramTest : public ::testing::Test {
     errorResponses_.push_back(std::move(respond));
   }
 
+  // The error screen's row 20 is kept in `row20` when it next waits; then a key is pressed.
+  void keepErrorRow(std::string& row20) {
+    atErrorScreen([this, &row20] {
+      row20 = vm.rowText(20);
+      vm.pressKey('q');
+    });
+  }
+  // Row 20 as the error screen shows `code` on an 80-column screen.
+  static std::string errorLine(int code) {
+    return std::string(14, ' ') + "Error  " + std::to_string(code) +
+           "   Please correct and press enter.";
+  }
+
   // Runs at every key test while the program is not at the prompt (the listing's polls and
   // the error screen's wait).
   void whilePolling(std::function<void()> observer) { pollObserver_ = std::move(observer); }

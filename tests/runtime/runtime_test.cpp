@@ -6,8 +6,6 @@
 namespace tarvelin::testing {
 namespace {
 
-const std::string kPad(14, ' ');
-
 TEST(ErrorMessageTest, CodesWithoutAMessageAreUnprintable) {
   struct Case {
     ErrorCode code;
@@ -50,13 +48,9 @@ TEST_P(CriticalErrorTest, CriticalDiskErrorIsRaisedFromTheFailingOpen) {
   vm.failDrive(2, GetParam().dosError);
   std::string shown;
   listThenEnd("b:prog.bas");
-  atErrorScreen([&] {
-    shown = vm.rowText(20);
-    vm.pressKey('q');
-  });
+  keepErrorRow(shown);
   EXPECT_EQ(run(), ExitKind::Normal);
-  EXPECT_EQ(shown, kPad + "Error  " + std::to_string(GetParam().code) +
-                       "   Please correct and press enter.");
+  EXPECT_EQ(shown, errorLine(GetParam().code));
 }
 
 INSTANTIATE_TEST_SUITE_P(DosErrors, CriticalErrorTest,
@@ -75,10 +69,7 @@ TEST_P(ProcessorTrapTest, ProcessorTrapDuringAListingIsTrapped) {
   vm.deliverAt(Call::PrintChar, 3, GetParam().event);
   std::string shown;
   listThenEnd("a.txt");
-  atErrorScreen([&] {
-    shown = vm.rowText(20);
-    vm.pressKey('q');
-  });
+  keepErrorRow(shown);
   EXPECT_EQ(run(), ExitKind::Normal);
   const std::string number = std::to_string(GetParam().code);
   EXPECT_EQ(shown.substr(14, 7 + number.size() + 1), "Error  " + number + " ");
@@ -114,12 +105,9 @@ TEST_F(ProgramTest, TextTooBigForTheStorageIsOutOfStringSpace) {
   vm.addFile("BIG.TXT", std::string(250, 'W') + "\r\n\x1a");
   std::string shown;
   listThenEnd("big.txt");
-  atErrorScreen([&] {
-    shown = vm.rowText(20);
-    vm.pressKey('q');
-  });
+  keepErrorRow(shown);
   EXPECT_EQ(run(RuntimeOptions{200}), ExitKind::Normal);
-  EXPECT_EQ(shown, kPad + "Error  14   Please correct and press enter.");
+  EXPECT_EQ(shown, errorLine(14));
 }
 
 TEST_F(ProgramTest, StorageDamagedAtAReleaseEndsWithTheInternalReport) {

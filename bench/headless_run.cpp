@@ -2,8 +2,7 @@
 #include <string>
 
 #include "bench_platform.h"
-#include "platform/host/disk/host_disk.h"
-#include "platform/host/printer/open_printer.h"
+#include "host_listing_target.h"
 #include "platform/virtual/virtual_machine.h"
 #include "runs.h"
 #include "runtime/lifecycle.h"
@@ -13,14 +12,9 @@ namespace tarvelin::bench {
 
 RunFigures runHeadlessListing(const std::filesystem::path& corpus,
                               const std::filesystem::path& workDir) {
-  // The corpus's directory is drive C:, and the printer writes its capture file beside it.
-  host::DriveMap drives = host::DriveMap::standard();
-  drives.directories[2] = corpus.parent_path();
-  host::HostDisk disk(drives);
-  const std::filesystem::path capture = workDir / "printer.out";
-  std::filesystem::remove(capture);
-  const std::unique_ptr<host::HostPrinter> printer =
-      host::openHostPrinter(capture.string(), host::PrinterOptions{});
+  HostListingTarget target(corpus, workDir);
+  host::HostDisk& disk = target.disk;
+  const std::unique_ptr<host::HostPrinter>& printer = target.printer;
 
   platform::VirtualMachine vm;
   ScriptedKeyboard user(corpus.filename().string());
@@ -38,7 +32,7 @@ RunFigures runHeadlessListing(const std::filesystem::path& corpus,
   figures.seconds = user.listingSeconds();
   figures.lines = user.listingPolls();
   figures.errorCode = user.errorCode();
-  figures.outputHash = hashFile(capture, &figures.outputBytes);
+  figures.outputHash = hashFile(target.capture, &figures.outputBytes);
   return figures;
 }
 

@@ -2,9 +2,8 @@
 #include <string>
 
 #include "bench_platform.h"
-#include "platform/host/disk/host_disk.h"
+#include "host_listing_target.h"
 #include "platform/host/host_platform.h"
-#include "platform/host/printer/open_printer.h"
 #include "platform/host/terminal/terminal_video.h"
 #include "runs.h"
 #include "runtime/lifecycle.h"
@@ -14,13 +13,9 @@ namespace tarvelin::bench {
 
 RunFigures runTerminalListing(const std::filesystem::path& corpus,
                               const std::filesystem::path& workDir) {
-  host::DriveMap drives = host::DriveMap::standard();
-  drives.directories[2] = corpus.parent_path();
-  host::HostDisk disk(drives);
-  const std::filesystem::path capture = workDir / "printer.out";
-  std::filesystem::remove(capture);
-  const std::unique_ptr<host::HostPrinter> printer =
-      host::openHostPrinter(capture.string(), host::PrinterOptions{});
+  HostListingTarget target(corpus, workDir);
+  host::HostDisk& disk = target.disk;
+  const std::unique_ptr<host::HostPrinter>& printer = target.printer;
 
   RunFigures figures;
   {
@@ -47,7 +42,7 @@ RunFigures runTerminalListing(const std::filesystem::path& corpus,
     figures.lines = user.listingPolls();
     figures.errorCode = user.errorCode();
   }
-  figures.outputHash = hashFile(capture, &figures.outputBytes);
+  figures.outputHash = hashFile(target.capture, &figures.outputBytes);
   return figures;
 }
 

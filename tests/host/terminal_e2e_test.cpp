@@ -160,12 +160,7 @@ TEST(TerminalEndToEnd, CtrlZGivesTheTerminalBackAndResumingRedrawsTheScreen) {
   pane.press({"C-z"});
   ASSERT_TRUE(pane.waitForText("Stopped")) << pane.picture();
   pane.type("stty -g > stopped; echo saved\n");
-  ASSERT_TRUE(pane.waitFor([](const auto& rows) {
-    for (const std::string& row : rows) {
-      if (row == "saved") return true;
-    }
-    return false;
-  })) << pane.picture();
+  ASSERT_TRUE(pane.waitForRow("saved")) << pane.picture();
   EXPECT_EQ(pane.readFile("stopped"), pane.readFile("before"));
 
   pane.type("fg\n");

@@ -167,6 +167,15 @@ bool TmuxPane::waitForText(std::string_view text) {
   });
 }
 
+bool TmuxPane::waitForRow(std::string_view text) {
+  return waitFor([&](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      if (line == text) return true;
+    }
+    return false;
+  });
+}
+
 void TmuxPane::type(std::string_view literal) {
   tmux({"send-keys", "-l", std::string(literal)});
 }

@@ -49,6 +49,8 @@ class TmuxPane {
   bool waitUntil(const std::function<bool()>& condition);
   bool waitFor(const std::function<bool(const std::vector<std::string>&)>& condition);
   bool waitForText(std::string_view text);
+  // A row that is exactly `text` (a shell's answer, say, rather than the command that asked).
+  bool waitForRow(std::string_view text);
   void type(std::string_view literal);
   void press(std::initializer_list<std::string_view> keyNames);
   PaneCursor cursor();

@@ -253,12 +253,7 @@ TEST_F(TerminalSignalTest, SuspendedWhileThePrinterWaitsAndResumedTheListingGoes
   pane.press({"C-z"});
   ASSERT_TRUE(pane.waitForText("Stopped")) << pane.picture();
   pane.type("stty -g > stopped; echo saved\n");
-  ASSERT_TRUE(pane.waitFor([](const auto& rows) {
-    for (const std::string& row : rows) {
-      if (row == "saved") return true;
-    }
-    return false;
-  })) << pane.picture();
+  ASSERT_TRUE(pane.waitForRow("saved")) << pane.picture();
   expectTerminalModeRestored(pane.readFile("before"), pane.readFile("stopped"));
 
   pane.type("fg\n");
@@ -269,12 +264,7 @@ TEST_F(TerminalSignalTest, SuspendedWhileThePrinterWaitsAndResumedTheListingGoes
   const bool backAtThePrompt = waitForFreshPrompt(pane);
   if (backAtThePrompt) pane.press({"Enter"});
   if (backAtThePrompt) pane.type("stty -g > after; echo done\n");
-  const bool ended = pane.waitFor([](const auto& rows) {
-    for (const std::string& row : rows) {
-      if (row == "done") return true;
-    }
-    return false;
-  });
+  const bool ended = pane.waitForRow("done");
   printer.join();
   ASSERT_TRUE(backAtThePrompt) << pane.picture();
   ASSERT_TRUE(ended) << pane.picture();

@@ -11,6 +11,14 @@ std::uint8_t driveOfLetter(char letter) {
   return 0;
 }
 
+// Built by appending: gcc 12 at -O3 takes the usual `"\"" + std::string(...)` for an
+// overlapping copy and warns.
+std::string quoted(std::string_view text) {
+  std::string result = "\"";
+  result.append(text).append("\"");
+  return result;
+}
+
 }  // namespace
 
 DriveMap DriveMap::standard() {
@@ -25,7 +33,7 @@ DriveMap DriveMap::standard() {
 bool DriveMap::addDriveOption(std::string_view option, std::string& error) {
   const std::uint8_t drive = option.empty() ? 0 : driveOfLetter(option[0]);
   if (drive == 0 || option.size() < 3 || option[1] != '=') {
-    error = "\"" + std::string(option) + "\" is not L=DIR (a drive letter, '=' and a directory)";
+    error = quoted(option) + " is not L=DIR (a drive letter, '=' and a directory)";
     return false;
   }
   directories[drive - 1] = std::filesystem::path(option.substr(2));
@@ -37,7 +45,7 @@ bool DriveMap::setCurrentDriveOption(std::string_view option, std::string& error
   const bool shapeOk = option.size() == 1 || (option.size() == 2 && option[1] == ':');
   const std::uint8_t drive = shapeOk ? driveOfLetter(option[0]) : 0;
   if (drive == 0) {
-    error = "\"" + std::string(option) + "\" is not a drive letter";
+    error = quoted(option) + " is not a drive letter";
     return false;
   }
   currentDrive = drive;

@@ -28,8 +28,11 @@ void Printing::fit(PrintTarget& target, std::size_t length) {
 void Printing::printText(Bytes text, ItemEnd end) {
   PrintTarget& out = target();
   fit(out, text.size());
-  out.printChars(text);
-  if (end == ItemEnd::LineEnd) out.printLineEnd();
+  if (end == ItemEnd::LineEnd) {
+    out.printCharsThenLineEnd(text);
+  } else {
+    out.printChars(text);
+  }
 }
 
 void Printing::printNumber(std::int16_t value, ItemEnd end) {

@@ -32,6 +32,12 @@ class PrintTarget {
     for (std::uint8_t code : text) printChar(code);
   }
   virtual void printLineEnd() = 0;
+  // An item and the line end after it, exactly as printChars and then printLineEnd; a target
+  // that can send both at once saves a call per line.
+  virtual void printCharsThenLineEnd(Bytes text) {
+    printChars(text);
+    printLineEnd();
+  }
 };
 
 // The sign slot (a blank, or '-') and the decimal digits: 2 to 6 characters.

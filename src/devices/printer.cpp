@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "devices/device_errors.h"
@@ -118,6 +119,39 @@ void PrinterOutput::writePrinterText(Bytes text) {
     }
     text = text.subspan(length);
   }
+}
+
+void PrinterOutput::printCharsThenLineEnd(Bytes text) {
+  DeviceEntry& entry = availablePrinter();
+  const std::uint8_t width = devices_.printerTarget().width;
+  // The common listed line: printable bytes that stop short of the last column, so the
+  // bytes and the CR LF after them are exactly what goes to the printer, and they go in one
+  // run. Any other text takes the byte-by-byte rules.
+  const bool fitsBeforeLastColumn =
+      width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < width;
+  if (text.empty() || text.size() > kMaxTextLength || !fitsBeforeLastColumn ||
+      leadingPrintable(text) != text.size()) {
+    writePrinterText(text);
+    printLineEnd();
+    return;
+  }
+  std::array<std::uint8_t, kMaxTextLength + 2> line;
+  std::memcpy(line.data(), text.data(), text.size());
+  line[text.size()] = kCarriageReturn;
+  line[text.size() + 1] = kLineFeed;
+  const Bytes run(line.data(), text.size() + 2);
+  const platform::PrintedRun sent =
+      printer_.printChars(printerNumber(devices_.printerTarget().device), run);
+  if (sent.accepted == run.size()) {
+    entry.column = 0;
+    return;
+  }
+  // The column counts the text's bytes the printer took; a CR taken without its LF leaves
+  // it where the text ended, as a line end sent on its own would.
+  entry.column = static_cast<std::uint8_t>(entry.column + std::min(sent.accepted, text.size()));
+  const ErrorCode error = statusError(sent.status);
+  if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
+  raiseError(error);
 }
 
 void PrinterOutput::writeTo(DeviceEntry& entry, std::uint8_t byte) {

@@ -85,7 +85,8 @@ TEST_P(PrinterRunTest, SendsAndCountsAsByteByByte) {
   platform::VirtualMachine byteByByte;
   byteByByte.setPortPresent(0, true);
   Outcome expected = printOn(byteByByte.printer(), c, [&](std::size_t accepted, std::uint8_t s) {
-    byteByByte.failPrinterAfter(c.before.size() + accepted, s);
+    // The test machine counts from the bytes it already holds, which include `before`.
+    byteByByte.failPrinterAfter(accepted, s);
   });
   expected.sent = byteByByte.printed().substr(c.before.size());
 
@@ -156,7 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"refused at the width's CR", 10, "", letters(30), ItemEnd::Stay, 10},
         RunCase{"refused at the width's LF", 10, "", letters(30), ItemEnd::Stay, 11, 0x28},
         RunCase{"refused in the second printed line", 10, "", letters(30), ItemEnd::Stay, 17},
-        RunCase{"refused at the line end", 132, "", letters(50), ItemEnd::LineEnd, 50}));
+        RunCase{"refused at the line end", 132, "", letters(50), ItemEnd::LineEnd, 50},
+        RunCase{"refused at the LF of the line end", 132, "", letters(50), ItemEnd::LineEnd, 51,
+                0x28},
+        RunCase{"a line one short of the width", 132, "", letters(131), ItemEnd::LineEnd, {}},
+        RunCase{"refused at the last byte of a line one short of the width", 132, "", letters(131),
+                ItemEnd::LineEnd, 130},
+        RunCase{"from a column, a line that stops short", 132, letters(60), letters(40),
+                ItemEnd::LineEnd, 41, 0x29},
+        RunCase{"a control byte in a line with its end", 132, "",
+                "ab"
+                "cd",
+                ItemEnd::LineEnd, 5},
+        RunCase{"no limit, a line with its end", 255, letters(10), letters(200), ItemEnd::LineEnd,
+                201}));
 
 }  // namespace
 }  // namespace tarvelin::devtest

@@ -208,12 +208,12 @@ TEST_P(TerminationTest, WhileThePrinterTakesBytesEveryByteAcceptedReachesIt) {
   expectTerminalModeRestored(pane);
 
   // Every line before the one the screen shows last was accepted and is there; nothing of a
-  // line after it is.
+  // line after it is (the shown line itself may be there whole, up to its line end).
   const int shown = progressShown(pane.rows());
   ASSERT_GT(shown, 0) << pane.picture();
   expectAPrefixOfTheListing(reader->received());
   EXPECT_GE(reader->received().size(), positionOfLine(expected, shown));
-  EXPECT_LT(reader->received().size(), positionOfLine(expected, shown + 10));
+  EXPECT_LE(reader->received().size(), positionOfLine(expected, shown + 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationTest, ::testing::Values(SIGTERM, SIGHUP),

@@ -33,6 +33,12 @@ std::uint8_t BufferedPrinter::printChar(std::uint8_t printer, std::uint8_t byte)
 
 platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
                                                  std::span<const std::uint8_t> bytes) {
+  // Nearly every run of a listing only joins the open job's buffer.
+  if (printer == kLpt1 && heldFailure_ == 0 && jobOpen_ && held_ + bytes.size() < bufferBytes_) {
+    std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
+    held_ += bytes.size();
+    return {bytes.size(), kReadyStatus};
+  }
   platform::PrintedRun run{0, kReadyStatus};
   while (run.accepted < bytes.size()) {
     const bool onlyJoins =

@@ -41,6 +41,9 @@ std::uint64_t hashFile(const std::filesystem::path& path, std::uint64_t* size) {
 
 RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::path& workDir) {
   const std::filesystem::path target = workDir / "copy.out";
+  // The listing prints to a capture file made afresh, so the copy writes a fresh file too:
+  // truncating the last run's copy would add its cost to the copy alone.
+  std::filesystem::remove(target);
   const auto started = std::chrono::steady_clock::now();
   const int in = ::open(corpus.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

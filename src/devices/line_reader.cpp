@@ -47,9 +47,10 @@ void LineReader::selectInputChannel(ChannelNumber number) {
   selectedNumber_ = number;
 }
 
-std::optional<Bytes> LineReader::takeBufferedLine(Channel& channel) {
+std::optional<Bytes> LineReader::takeBufferedLine(Channel& channel, std::size_t& ordinary) {
   const Bytes buffered = devices_.bufferedBytes(channel);
   const std::size_t run = ordinaryRun(buffered.first(std::min(buffered.size(), kMaxTextLength)));
+  ordinary = run;
   if (run == kMaxTextLength || run + 1 >= buffered.size() || buffered[run] != kCarriageReturn ||
       buffered[run + 1] != kLineFeed) {
     return std::nullopt;
@@ -68,13 +69,23 @@ TextValue LineReader::readLine() {
   }
   Channel& channel = *selected;
 
-  if (std::optional<Bytes> whole = takeBufferedLine(channel)) return storage_.make(*whole);
+  std::size_t ordinary = 0;
+  if (std::optional<Bytes> whole = takeBufferedLine(channel, ordinary)) {
+    return storage_.make(*whole);
+  }
+
+  // The ordinary bytes the buffer begins with are stored as the byte rules would store
+  // them, one by one; the rules take over at the first byte after them.
+  std::array<std::uint8_t, kMaxTextLength> line;
+  if (ordinary != 0) {
+    std::memcpy(line.data(), devices_.bufferedBytes(channel).data(), ordinary);
+    devices_.consumeBytes(channel, ordinary);
+  }
+  std::size_t length = ordinary;
 
   std::optional<std::uint8_t> next = devices_.readByte(channel);
-  if (!next) raiseError(device_error::kInputPastEnd);
+  if (!next && length == 0) raiseError(device_error::kInputPastEnd);
 
-  std::array<std::uint8_t, kMaxTextLength> line;
-  std::size_t length = 0;
   // Set while the bytes stored last were LFs: a CR right after them is an ordinary byte.
   bool afterLineFeed = false;
   while (next) {

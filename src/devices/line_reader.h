@@ -24,9 +24,10 @@ class LineReader {
   // Most lines lie whole in the record buffer, ordinary bytes up to a CR LF: such a line is
   // consumed with its CR LF, and its bytes (still in the buffer) are returned. The bytes are
   // consumed before the text is made, as the byte rules consume them, so a text that cannot
-  // be made leaves the Channel where those rules leave it. Any other line: nullopt, and
-  // nothing consumed.
-  std::optional<Bytes> takeBufferedLine(Channel& channel);
+  // be made leaves the Channel where those rules leave it. Any other line: nullopt, nothing
+  // consumed, and `ordinary` is how many bytes at the start of the buffer are stored as they
+  // are, which the byte rules need not look at again.
+  std::optional<Bytes> takeBufferedLine(Channel& channel, std::size_t& ordinary);
 
   Devices& devices_;
   Printing& printing_;

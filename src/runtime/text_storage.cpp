@@ -64,7 +64,7 @@ TextValue TextStorage::make(Bytes bytes) {
     compact();
     if (top_ + need > arena_.size()) raiseError(kOutOfStringSpace);
   }
-  if (slots_.size() >= kMaxSlots && freeSlots_.empty()) raiseError(kOutOfStringSpace);
+  if (slots_.size() >= kMaxSlots && freeHead_ == kNoFreeSlot) raiseError(kOutOfStringSpace);
 
   const std::uint32_t slot = acquireSlot();
   const std::size_t offset = top_;
@@ -113,7 +113,8 @@ void TextStorage::release(std::uint32_t slot) noexcept {
     deadBytes_ += end - d.offset;
   }
   d.inUse = false;
-  freeSlots_.push_back(slot);
+  d.nextFree = freeHead_;
+  freeHead_ = static_cast<std::uint16_t>(slot);
   --liveTexts_;
 }
 
@@ -151,7 +152,7 @@ void TextStorage::releaseAll() {
   top_ = 0;
   deadBytes_ = 0;
   slots_.clear();
-  freeSlots_.clear();
+  freeHead_ = kNoFreeSlot;
   liveTexts_ = 0;
   ++epoch_;
 }

@@ -102,10 +102,15 @@ class TextStorage {
   friend class TextValue;
   static constexpr std::size_t kHeaderBytes = 3;  // length, descriptor number + 1 (16 bits)
 
+  static constexpr std::uint16_t kNoFreeSlot = 0xFFFF;
+
   struct Descriptor {
     std::uint16_t offset = 0;
     std::uint8_t length = 0;
     bool inUse = false;
+    // While not in use: the descriptor given back before this one, or kNoFreeSlot. The free
+    // descriptors are chained through themselves, so giving one back never allocates.
+    std::uint16_t nextFree = kNoFreeSlot;
   };
 
   const std::uint8_t* dataOf(std::uint32_t slot) const {
@@ -113,9 +118,9 @@ class TextStorage {
   }
   // A descriptor given back before, or a new one.
   std::uint32_t acquireSlot() {
-    if (freeSlots_.empty()) return addSlot();
-    const std::uint32_t slot = freeSlots_.back();
-    freeSlots_.pop_back();
+    if (freeHead_ == kNoFreeSlot) return addSlot();
+    const std::uint32_t slot = freeHead_;
+    freeHead_ = slots_[slot].nextFree;
     return slot;
   }
   std::uint32_t addSlot();
@@ -128,7 +133,7 @@ class TextStorage {
   std::size_t top_ = 0;
   std::size_t deadBytes_ = 0;
   std::vector<Descriptor> slots_;
-  std::vector<std::uint32_t> freeSlots_;
+  std::uint16_t freeHead_ = kNoFreeSlot;
   std::size_t liveTexts_ = 0;
   std::uint32_t epoch_ = 1;
   std::optional<InternalError> pendingFault_;

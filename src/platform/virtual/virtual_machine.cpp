@@ -12,6 +12,11 @@ namespace tarvelin::platform {
 
 namespace {
 constexpr std::uint8_t kOk = printer_status::kReady;
+
+// Out of line, so that the run's own path, taken for every printed text, stays small.
+[[noreturn, gnu::noinline, gnu::cold]] void refuseCellRun() {
+  throw std::out_of_range("cell run not from the cursor or past the row's last cell");
+}
 constexpr std::uint32_t kTimerInputHz = 1193180;
 constexpr std::uint64_t kFastTicksPerSystemTick = 32;
 }  // namespace
@@ -78,7 +83,7 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
   }
   if (row != cursorRow_ || column != cursorColumn_ ||
       column + codes.size() >= static_cast<std::size_t>(columns_)) {
-    throw std::out_of_range("cell run not from the cursor or past the row's last cell");
+    refuseCellRun();
   }
   counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
   Cell* const cells = &grid_[row][column];

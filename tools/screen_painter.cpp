@@ -34,6 +34,11 @@ std::optional<CursorCell> parseCursorCell(std::string_view text) {
   return CursorCell{*column, *row};
 }
 
+ScreenPainter::ScreenPainter() : ScreenPainter(host::pdf::requirePdfLibraries()) {}
+
+ScreenPainter::ScreenPainter(const host::pdf::PdfLibraries& libraries)
+    : fonts_(libraries, host::pdf::findMonospaceFonts(*libraries.fontconfig)) {}
+
 Surface ScreenPainter::paint(const ScreenCells& cells, std::optional<CursorCell> cursor) {
   Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth, kPictureHeight));
   std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(image.get()));

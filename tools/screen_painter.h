@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/host/pdf/glyph_fonts.h"
+#include "platform/host/pdf/pdf_libraries.h"
 #include "tools/screen_text.h"
 
 namespace tarvelin::tools {
@@ -44,12 +45,16 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 class ScreenPainter {
  public:
-  explicit ScreenPainter(const host::pdf::MonospaceFonts& fonts) : fonts_(fonts) {}
+  // Loads cairo and fontconfig under their usual names and finds the font of the printed
+  // pages; throws std::runtime_error when either is missing.
+  ScreenPainter();
 
   // The screen as an image of kPictureWidth x kPictureHeight pixels.
   Surface paint(const ScreenCells& cells, std::optional<CursorCell> cursor);
 
  private:
+  explicit ScreenPainter(const host::pdf::PdfLibraries& libraries);
+
   host::pdf::GlyphFonts fonts_;
 };
 

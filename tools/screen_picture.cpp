@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/pdf/font_lookup.h"
 #include "tools/screen_painter.h"
 #include "tools/screen_text.h"
 
@@ -69,7 +68,7 @@ int main(int argc, char** argv) {
   if (!screen.error.empty()) return fail(kFailed, arguments.capture + ": " + screen.error);
 
   try {
-    tarvelin::tools::ScreenPainter painter(tarvelin::host::pdf::findMonospaceFonts());
+    tarvelin::tools::ScreenPainter painter;
     const tarvelin::tools::Surface image = painter.paint(screen.cells, arguments.cursor);
     const std::string error = tarvelin::tools::writePng(image.get(), arguments.picture);
     if (!error.empty()) return fail(kFailed, error);

@@ -6,19 +6,26 @@
 #include "pdf_test_files.h"
 #include "platform/host/pdf/font_lookup.h"
 #include "platform/host/pdf/glyph_fonts.h"
+#include "platform/host/pdf/pdf_libraries.h"
 
 namespace tarvelin::host::pdf {
 namespace {
 
+// The faces the user's fontconfig set-up, or the one in `configFile`, gives.
+MonospaceFonts fontsFound(const std::filesystem::path& configFile = {}) {
+  return findMonospaceFonts(*requirePdfLibraries().fontconfig, configFile);
+}
+
 TEST(FontLookupTest, FindsBothFacesOfTheFamily) {
-  const MonospaceFonts fonts = findMonospaceFonts();
+  const MonospaceFonts fonts = fontsFound();
   EXPECT_NE(fonts.regular.path.find("DejaVuSansMono"), std::string::npos) << fonts.regular.path;
   EXPECT_NE(fonts.bold.path.find("DejaVuSansMono-Bold"), std::string::npos) << fonts.bold.path;
   EXPECT_FALSE(fonts.bold.synthesizeBold);
 }
 
 TEST(FontLookupTest, EveryCharacterOfTheCodePageHasAGlyphInBothFaces) {
-  GlyphFonts fonts(findMonospaceFonts());
+  const PdfLibraries libraries = requirePdfLibraries();
+  GlyphFonts fonts(libraries, fontsFound());
   for (int code = 0; code < 256; ++code) {
     EXPECT_NE(fonts.glyph(false, static_cast<std::uint8_t>(code)), 0u) << code;
     EXPECT_NE(fonts.glyph(true, static_cast<std::uint8_t>(code)), 0u) << code;
@@ -47,13 +54,13 @@ class FontSetUp {
 };
 
 std::filesystem::path installedRegular() {
-  return findMonospaceFonts().regular.path;
+  return fontsFound().regular.path;
 }
 
 TEST(FontLookupTest, NoFontsAtAllIsAClearError) {
   FontSetUp setUp({});
   try {
-    findMonospaceFonts(setUp.config());
+    fontsFound(setUp.config());
     FAIL() << "found a font where there is none";
   } catch (const FontMissing& missing) {
     EXPECT_NE(std::string(missing.what()).find("\"DejaVu Sans Mono\""), std::string::npos);
@@ -64,12 +71,12 @@ TEST(FontLookupTest, AnotherFamilyIsNotTakenInstead) {
   const std::filesystem::path sans = installedRegular().parent_path() / "DejaVuSans.ttf";
   ASSERT_TRUE(std::filesystem::exists(sans)) << sans;
   FontSetUp setUp({sans});
-  EXPECT_THROW(findMonospaceFonts(setUp.config()), FontMissing);
+  EXPECT_THROW(fontsFound(setUp.config()), FontMissing);
 }
 
 TEST(FontLookupTest, ARegularFaceAloneIsEmboldenedForBold) {
   FontSetUp setUp({installedRegular()});
-  const MonospaceFonts fonts = findMonospaceFonts(setUp.config());
+  const MonospaceFonts fonts = fontsFound(setUp.config());
   EXPECT_EQ(std::filesystem::path(fonts.bold.path).filename(), installedRegular().filename());
   EXPECT_TRUE(fonts.bold.synthesizeBold);
   EXPECT_FALSE(fonts.regular.synthesizeBold);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "host/temp_dir.h"
-#include "platform/host/pdf/font_lookup.h"
 
 namespace tarvelin::tools {
 namespace {
@@ -66,7 +65,7 @@ class Pixels {
 
 class ScreenPainterTest : public ::testing::Test {
  protected:
-  ScreenPainter painter_{host::pdf::findMonospaceFonts()};
+  ScreenPainter painter_;
 };
 
 TEST_F(ScreenPainterTest, ABlankScreenIsAllBlackAtTheSizeOfTheCells) {

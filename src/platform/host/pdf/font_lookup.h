@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/host/pdf/fontconfig_library.h"
+
 namespace tarvelin::host::pdf {
 
 inline constexpr const char* kFontFamily = "DejaVu Sans Mono";
@@ -32,6 +34,7 @@ class FontMissing : public std::runtime_error {
 
 // Looks the family up in the user's fontconfig set-up, or in the configuration file given
 // instead. Throws FontMissing when the family is not installed there.
-MonospaceFonts findMonospaceFonts(const std::filesystem::path& configFile = {});
+MonospaceFonts findMonospaceFonts(const FontconfigLibrary& fontconfig,
+                                  const std::filesystem::path& configFile = {});
 
 }  // namespace tarvelin::host::pdf

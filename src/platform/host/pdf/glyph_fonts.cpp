@@ -1,8 +1,5 @@
 #include "platform/host/pdf/glyph_fonts.h"
 
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -16,60 +13,61 @@ namespace {
 constexpr double kMeasuringSize = 1000;
 constexpr char32_t kVerticalBoxLine = 0x2502;
 
-cairo_font_options_t* unhintedOptions() {
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+cairo_font_options_t* unhintedOptions(const CairoLibrary& cairo) {
+  cairo_font_options_t* options = cairo.cairo_font_options_create();
+  cairo.cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   return options;
 }
 
-cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double xx, double yy,
-                                const cairo_font_options_t* options) {
+cairo_scaled_font_t* scaledFont(const CairoLibrary& cairo, cairo_font_face_t* face, double xx,
+                                double yy, const cairo_font_options_t* options) {
   cairo_matrix_t matrix;
   cairo_matrix_t identity;
-  cairo_matrix_init(&matrix, xx, 0, 0, yy, 0, 0);
-  cairo_matrix_init_identity(&identity);
-  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &matrix, &identity, options);
-  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
-    cairo_scaled_font_destroy(font);
+  cairo.cairo_matrix_init(&matrix, xx, 0, 0, yy, 0, 0);
+  cairo.cairo_matrix_init_identity(&identity);
+  cairo_scaled_font_t* font = cairo.cairo_scaled_font_create(face, &matrix, &identity, options);
+  if (cairo.cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+    cairo.cairo_scaled_font_destroy(font);
     throw std::runtime_error("cannot scale the font \"" + std::string(kFontFamily) + "\"");
   }
   return font;
 }
 
-unsigned long glyphOf(cairo_scaled_font_t* font, char32_t character) {
+unsigned long glyphOf(const CairoLibrary& cairo, cairo_scaled_font_t* font, char32_t character) {
   const Utf8 text = utf8Of(character);
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
-  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+  const cairo_status_t status = cairo.cairo_scaled_font_text_to_glyphs(
       font, 0, 0, text.bytes.data(), text.length, &glyphs, &count, nullptr, nullptr, nullptr);
   const unsigned long glyph = status == CAIRO_STATUS_SUCCESS && count == 1 ? glyphs[0].index : 0;
-  cairo_glyph_free(glyphs);
+  cairo.cairo_glyph_free(glyphs);
   return glyph;
 }
 
 }  // namespace
 
-GlyphFonts::GlyphFonts(const MonospaceFonts& files) : options_(unhintedOptions()) {
+GlyphFonts::GlyphFonts(const PdfLibraries& libraries, const MonospaceFonts& files)
+    : cairo_(libraries.cairo), options_(unhintedOptions(*cairo_)) {
   try {
-    regular_ = loadFace(files.regular);
-    bold_ = loadFace(files.bold);
+    regular_ = loadFace(*libraries.fontconfig, files.regular);
+    bold_ = loadFace(*libraries.fontconfig, files.bold);
     measure(regular_, baseline_);
     double boldBaseline = 0;
     measure(bold_, boldBaseline);
   } catch (...) {
-    if (regular_.face) cairo_font_face_destroy(regular_.face);
-    if (bold_.face) cairo_font_face_destroy(bold_.face);
-    cairo_font_options_destroy(options_);
+    if (regular_.face) cairo_->cairo_font_face_destroy(regular_.face);
+    if (bold_.face) cairo_->cairo_font_face_destroy(bold_.face);
+    cairo_->cairo_font_options_destroy(options_);
     throw;
   }
 }
 
 GlyphFonts::~GlyphFonts() {
-  for (const Scaled& entry : scaled_) cairo_scaled_font_destroy(entry.font);
-  cairo_font_face_destroy(regular_.face);
-  cairo_font_face_destroy(bold_.face);
-  cairo_font_options_destroy(options_);
+  for (const Scaled& entry : scaled_) cairo_->cairo_scaled_font_destroy(entry.font);
+  cairo_->cairo_font_face_destroy(regular_.face);
+  cairo_->cairo_font_face_destroy(bold_.face);
+  cairo_->cairo_font_options_destroy(options_);
 }
 
 cairo_scaled_font_t* GlyphFonts::scaled(bool bold, double width, double height) {
@@ -78,52 +76,55 @@ cairo_scaled_font_t* GlyphFonts::scaled(bool bold, double width, double height) 
   }
   const Face& face = bold ? bold_ : regular_;
   cairo_scaled_font_t* font =
-      scaledFont(face.face, width / face.advance, height / face.boxHeight, options_);
+      scaledFont(*cairo_, face.face, width / face.advance, height / face.boxHeight, options_);
   scaled_.push_back({bold, width, height, font});
   return font;
 }
 
-GlyphFonts::Face GlyphFonts::loadFace(const FontFile& file) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.path.c_str()));
-  FcPatternAddInteger(pattern, FC_INDEX, file.index);
+GlyphFonts::Face GlyphFonts::loadFace(const FontconfigLibrary& fc, const FontFile& file) const {
+  FcPattern* pattern = fc.FcPatternCreate();
+  fc.FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.path.c_str()));
+  fc.FcPatternAddInteger(pattern, FC_INDEX, file.index);
   Face face;
-  face.face = cairo_ft_font_face_create_for_pattern(pattern);
-  FcPatternDestroy(pattern);
-  if (cairo_font_face_status(face.face) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(face.face);
+  face.face = cairo_->cairo_ft_font_face_create_for_pattern(pattern);
+  fc.FcPatternDestroy(pattern);
+  if (cairo_->cairo_font_face_status(face.face) != CAIRO_STATUS_SUCCESS) {
+    cairo_->cairo_font_face_destroy(face.face);
     throw std::runtime_error("cannot load the font file " + file.path);
   }
-  if (file.synthesizeBold) cairo_ft_font_face_set_synthesize(face.face, CAIRO_FT_SYNTHESIZE_BOLD);
+  if (file.synthesizeBold) {
+    cairo_->cairo_ft_font_face_set_synthesize(face.face, CAIRO_FT_SYNTHESIZE_BOLD);
+  }
   return face;
 }
 
 // Finds the face's character width and the height of its box-drawing characters, and the
 // glyph of every code-page character.
-void GlyphFonts::measure(Face& face, double& baseline) {
-  cairo_font_options_t* options = unhintedOptions();
+void GlyphFonts::measure(Face& face, double& baseline) const {
+  const CairoLibrary& cairo = *cairo_;
+  cairo_font_options_t* options = unhintedOptions(cairo);
   cairo_scaled_font_t* font;
   try {
-    font = scaledFont(face.face, kMeasuringSize, kMeasuringSize, options);
+    font = scaledFont(cairo, face.face, kMeasuringSize, kMeasuringSize, options);
   } catch (...) {
-    cairo_font_options_destroy(options);
+    cairo.cairo_font_options_destroy(options);
     throw;
   }
   for (std::size_t code = 0; code < kCp437.size(); ++code) {
-    face.glyphs[code] = glyphOf(font, kCp437[code]);
+    face.glyphs[code] = glyphOf(cairo, font, kCp437[code]);
   }
-  cairo_glyph_t glyph{glyphOf(font, '0'), 0, 0};
+  cairo_glyph_t glyph{glyphOf(cairo, font, '0'), 0, 0};
   cairo_text_extents_t extents;
-  cairo_scaled_font_glyph_extents(font, &glyph, 1, &extents);
+  cairo.cairo_scaled_font_glyph_extents(font, &glyph, 1, &extents);
   face.advance = extents.x_advance / kMeasuringSize;
-  glyph.index = glyphOf(font, kVerticalBoxLine);
-  cairo_scaled_font_glyph_extents(font, &glyph, 1, &extents);
+  glyph.index = glyphOf(cairo, font, kVerticalBoxLine);
+  cairo.cairo_scaled_font_glyph_extents(font, &glyph, 1, &extents);
   if (glyph.index != 0 && extents.height > 0) {
     face.boxHeight = extents.height / kMeasuringSize;
     baseline = -extents.y_bearing / extents.height;
   }
-  cairo_scaled_font_destroy(font);
-  cairo_font_options_destroy(options);
+  cairo.cairo_scaled_font_destroy(font);
+  cairo.cairo_font_options_destroy(options);
 }
 
 }  // namespace tarvelin::host::pdf

@@ -4,19 +4,21 @@
 // code-page character looked up once, and the scaled fonts the pages need made once and
 // kept: a listing in one pitch uses a single scaled font for all its glyphs.
 
-#include <cairo.h>
-
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/host/pdf/font_lookup.h"
+#include "platform/host/pdf/pdf_libraries.h"
 
 namespace tarvelin::host::pdf {
 
 class GlyphFonts {
  public:
-  explicit GlyphFonts(const MonospaceFonts& files);
+  // Cairo draws with the fonts and stays shared with them until they go; fontconfig is only
+  // used to load them.
+  GlyphFonts(const PdfLibraries& libraries, const MonospaceFonts& files);
   ~GlyphFonts();
   GlyphFonts(const GlyphFonts&) = delete;
   GlyphFonts& operator=(const GlyphFonts&) = delete;
@@ -49,9 +51,10 @@ class GlyphFonts {
     cairo_scaled_font_t* font;
   };
 
-  static Face loadFace(const FontFile& file);
-  static void measure(Face& face, double& baseline);
+  Face loadFace(const FontconfigLibrary& fc, const FontFile& file) const;
+  void measure(Face& face, double& baseline) const;
 
+  std::shared_ptr<const CairoLibrary> cairo_;
   Face regular_;
   Face bold_;
   double baseline_ = 0.76;

@@ -10,6 +10,7 @@
 #include "platform/host/epson/interpreter.h"
 #include "platform/host/pdf/font_lookup.h"
 #include "platform/host/pdf/job_file.h"
+#include "platform/host/pdf/pdf_libraries.h"
 #include "platform/host/pdf/pdf_renderer.h"
 
 namespace tarvelin::host {
@@ -34,8 +35,10 @@ void writeDocument(pdf::PdfRenderer& renderer, std::span<const std::uint8_t> job
 
 class PdfPrinter final : public HostPrinter {
  public:
-  PdfPrinter(std::filesystem::path dir, const PrinterOptions& options)
+  PdfPrinter(std::filesystem::path dir, const PrinterOptions& options, const LibraryNames& names)
       : dir_(std::move(dir)), options_(options) {
+    const std::optional<pdf::PdfLibraries> libraries = pdf::loadPdfLibraries(names, reason_);
+    if (!libraries) return;
     std::error_code error;
     std::filesystem::create_directories(dir_, error);
     if (!std::filesystem::is_directory(dir_, error)) {
@@ -43,7 +46,7 @@ class PdfPrinter final : public HostPrinter {
       return;
     }
     try {
-      renderer_.emplace(pdf::findMonospaceFonts());
+      renderer_.emplace(*libraries, pdf::findMonospaceFonts(*libraries->fontconfig));
     } catch (const std::runtime_error& failure) {
       reason_ = std::string("cannot render PDFs: ") + failure.what();
     }
@@ -99,13 +102,14 @@ class PdfPrinter final : public HostPrinter {
 }  // namespace
 
 std::unique_ptr<HostPrinter> openPdfPrinter(const std::filesystem::path& dir,
-                                            const PrinterOptions& options) {
-  return std::make_unique<PdfPrinter>(dir, options);
+                                            const PrinterOptions& options,
+                                            const LibraryNames& names) {
+  return std::make_unique<PdfPrinter>(dir, options, names);
 }
 
-void renderPdf(std::span<const std::uint8_t> job, const PrinterOptions& options,
-               const std::filesystem::path& file) {
-  pdf::PdfRenderer renderer(pdf::findMonospaceFonts());
+void renderPdf(const pdf::PdfLibraries& libraries, std::span<const std::uint8_t> job,
+               const PrinterOptions& options, const std::filesystem::path& file) {
+  pdf::PdfRenderer renderer(libraries, pdf::findMonospaceFonts(*libraries.fontconfig));
   std::string error;
   std::optional<pdf::JobFile> output = pdf::JobFile::replace(file, error);
   if (!output) throw std::runtime_error(error);
@@ -115,6 +119,11 @@ void renderPdf(std::span<const std::uint8_t> job, const PrinterOptions& options,
     output->discard();
     throw;
   }
+}
+
+void renderPdf(std::span<const std::uint8_t> job, const PrinterOptions& options,
+               const std::filesystem::path& file) {
+  renderPdf(pdf::requirePdfLibraries(), job, options, file);
 }
 
 }  // namespace tarvelin::host

@@ -1,7 +1,5 @@
 #include "platform/host/pdf/pdf_renderer.h"
 
-#include <cairo-pdf.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,10 +22,12 @@ constexpr double kUnderlineDepth = 0.5;
 constexpr double kUnderlineThickness = kPointsPerInch / 120;
 
 struct SurfaceDeleter {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+  decltype(&::cairo_surface_destroy) destroy;
+  void operator()(cairo_surface_t* surface) const { destroy(surface); }
 };
 struct ContextDeleter {
-  void operator()(cairo_t* context) const { cairo_destroy(context); }
+  decltype(&::cairo_destroy) destroy;
+  void operator()(cairo_t* context) const { destroy(context); }
 };
 
 struct SinkState {
@@ -54,11 +54,11 @@ class GlyphRun {
     clusters_.push_back({text.length, 1});
   }
 
-  void show(cairo_t* context) {
+  void show(const CairoLibrary& cairo, cairo_t* context) {
     if (glyphs_.empty()) return;
-    cairo_show_text_glyphs(context, utf8_.data(), static_cast<int>(utf8_.size()), glyphs_.data(),
-                           static_cast<int>(glyphs_.size()), clusters_.data(),
-                           static_cast<int>(clusters_.size()), cairo_text_cluster_flags_t{});
+    cairo.cairo_show_text_glyphs(context, utf8_.data(), static_cast<int>(utf8_.size()),
+                                 glyphs_.data(), static_cast<int>(glyphs_.size()), clusters_.data(),
+                                 static_cast<int>(clusters_.size()), cairo_text_cluster_flags_t{});
     glyphs_.clear();
     utf8_.clear();
     clusters_.clear();
@@ -72,8 +72,9 @@ class GlyphRun {
 
 class PageDrawer {
  public:
-  PageDrawer(cairo_t* context, GlyphFonts& fonts, const FormPlacement& placement)
-      : context_(context), fonts_(fonts), placement_(placement) {}
+  PageDrawer(const CairoLibrary& cairo, cairo_t* context, GlyphFonts& fonts,
+             const FormPlacement& placement)
+      : cairo_(cairo), context_(context), fonts_(fonts), placement_(placement) {}
 
   void drawLine(const epson::Line& line) {
     const double top = placement_.offsetY + placement_.scale * line.top * kVerticalPoint;
@@ -86,18 +87,19 @@ class PageDrawer {
       const double width = placement_.scale * cell.width() * kHorizontalPoint;
       cairo_scaled_font_t* font = fonts_.scaled(cell.bold, width, height);
       if (font != current_) {
-        run_.show(context_);
-        cairo_set_scaled_font(context_, font);
+        run_.show(cairo_, context_);
+        cairo_.cairo_set_scaled_font(context_, font);
         current_ = font;
       }
       run_.add(fonts_.glyph(cell.bold, cell.code), x, baseline, cell.code);
       if (cell.underline) {
-        cairo_rectangle(context_, x, underline, width, placement_.scale * kUnderlineThickness);
+        cairo_.cairo_rectangle(context_, x, underline, width,
+                               placement_.scale * kUnderlineThickness);
         underlined = true;
       }
     }
-    run_.show(context_);
-    if (underlined) cairo_fill(context_);
+    run_.show(cairo_, context_);
+    if (underlined) cairo_.cairo_fill(context_);
   }
 
  private:
@@ -105,6 +107,7 @@ class PageDrawer {
     return placement_.offsetX + placement_.scale * (kCarriageLeft + x * kHorizontalPoint);
   }
 
+  const CairoLibrary& cairo_;
   cairo_t* context_;
   GlyphFonts& fonts_;
   FormPlacement placement_;
@@ -116,31 +119,35 @@ class PageDrawer {
 
 void PdfRenderer::render(std::span<const epson::Page> pages, const PrinterOptions& options,
                          const ByteSink& sink) {
+  const CairoLibrary& cairo = *cairo_;
   const SheetSize sheet = sheetSize(options.paper);
   SinkState state{&sink};
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-      cairo_pdf_surface_create_for_stream(writeToSink, &state, sheet.width, sheet.height));
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Listing");
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Tarvelin");
+      cairo.cairo_pdf_surface_create_for_stream(writeToSink, &state, sheet.width, sheet.height),
+      SurfaceDeleter{cairo.cairo_surface_destroy});
+  cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Listing");
+  cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Tarvelin");
   {
-    std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
+    std::unique_ptr<cairo_t, ContextDeleter> context(cairo.cairo_create(surface.get()),
+                                                     ContextDeleter{cairo.cairo_destroy});
     for (const epson::Page& page : pages) {
       const FormPlacement placement =
           placeForm(options.paper, options.fit, page.length * kVerticalPoint);
-      PageDrawer drawer(context.get(), fonts_, placement);
+      PageDrawer drawer(cairo, context.get(), fonts_, placement);
       for (const epson::Line& line : page.lines) drawer.drawLine(line);
-      cairo_show_page(context.get());
+      cairo.cairo_show_page(context.get());
     }
-    if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS && !state.failed) {
+    if (cairo.cairo_status(context.get()) != CAIRO_STATUS_SUCCESS && !state.failed) {
       throw std::runtime_error(std::string("cannot draw the pages: ") +
-                               cairo_status_to_string(cairo_status(context.get())));
+                               cairo.cairo_status_to_string(cairo.cairo_status(context.get())));
     }
   }
-  cairo_surface_finish(surface.get());
+  cairo.cairo_surface_finish(surface.get());
   if (state.failed) throw std::runtime_error("cannot write the PDF");
-  const cairo_status_t status = cairo_surface_status(surface.get());
+  const cairo_status_t status = cairo.cairo_surface_status(surface.get());
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("cannot make the PDF: ") + cairo_status_to_string(status));
+    throw std::runtime_error(std::string("cannot make the PDF: ") +
+                             cairo.cairo_status_to_string(status));
   }
 }
 

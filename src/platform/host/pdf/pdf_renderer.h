@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "platform/host/epson/page_model.h"
 #include "platform/host/pdf/glyph_fonts.h"
+#include "platform/host/pdf/pdf_libraries.h"
 #include "platform/host/printer/paper.h"
 
 namespace tarvelin::host::pdf {
@@ -21,7 +23,8 @@ using ByteSink = std::function<bool(std::span<const unsigned char>)>;
 
 class PdfRenderer {
  public:
-  explicit PdfRenderer(const MonospaceFonts& fonts) : fonts_(fonts) {}
+  PdfRenderer(const PdfLibraries& libraries, const MonospaceFonts& fonts)
+      : cairo_(libraries.cairo), fonts_(libraries, fonts) {}
 
   // One PDF page per printed page. Throws std::runtime_error when the document cannot be
   // made or the sink refuses its bytes.
@@ -29,6 +32,7 @@ class PdfRenderer {
               const ByteSink& sink);
 
  private:
+  std::shared_ptr<const CairoLibrary> cairo_;
   GlyphFonts fonts_;
 };
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -91,12 +92,12 @@ std::uint8_t CupsPdfPrinter::submit(const std::filesystem::path& file) {
 }
 
 std::unique_ptr<HostPrinter> openCupsPdfPrinter(std::string_view queueName,
-                                                const PrinterOptions& options, PdfRenderer render) {
-  CupsQueue queue(queueName);
-  if (!queue.unavailableReason().empty()) {
-    return std::make_unique<NoPortPrinter>(queue.unavailableReason());
-  }
-  return std::make_unique<CupsPdfPrinter>(std::move(queue), options, std::move(render));
+                                                const PrinterOptions& options, PdfRenderer render,
+                                                const LibraryNames& names) {
+  std::string reason;
+  std::optional<CupsQueue> queue = findCupsQueue(queueName, names.cups, reason);
+  if (!queue) return std::make_unique<NoPortPrinter>(reason);
+  return std::make_unique<CupsPdfPrinter>(std::move(*queue), options, std::move(render));
 }
 
 }  // namespace tarvelin::host

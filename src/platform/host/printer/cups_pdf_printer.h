@@ -12,7 +12,8 @@
 
 #include "platform/host/printer/buffered_printer.h"
 #include "platform/host/printer/cups_queue.h"
-#include "platform/host/printer/open_printer.h"
+#include "platform/host/printer/library_names.h"
+#include "platform/host/printer/paper.h"
 
 namespace tarvelin::host {
 
@@ -42,7 +43,10 @@ class CupsPdfPrinter final : public BufferedPrinter {
   std::vector<std::uint8_t> job_;
 };
 
+// A queue that does not exist, no server, or no libcups under `names.cups` gives a printer
+// without a port; the libraries `render` needs are its own.
 std::unique_ptr<HostPrinter> openCupsPdfPrinter(std::string_view queueName,
-                                                const PrinterOptions& options, PdfRenderer render);
+                                                const PrinterOptions& options, PdfRenderer render,
+                                                const LibraryNames& names = {});
 
 }  // namespace tarvelin::host

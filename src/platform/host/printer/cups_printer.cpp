@@ -1,5 +1,8 @@
 #include "platform/host/printer/cups_printer.h"
 
+#include <optional>
+#include <string>
+
 #include "platform/host/printer/no_port_printer.h"
 #include "platform/host/printer/status_bits.h"
 
@@ -19,12 +22,12 @@ std::uint8_t CupsPrinter::endJob() {
   return queue_.finishJob();
 }
 
-std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName) {
-  CupsQueue queue(queueName);
-  if (!queue.unavailableReason().empty()) {
-    return std::make_unique<NoPortPrinter>(queue.unavailableReason());
-  }
-  return std::make_unique<CupsPrinter>(std::move(queue));
+std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName,
+                                             const LibraryNames& names) {
+  std::string reason;
+  std::optional<CupsQueue> queue = findCupsQueue(queueName, names.cups, reason);
+  if (!queue) return std::make_unique<NoPortPrinter>(reason);
+  return std::make_unique<CupsPrinter>(std::move(*queue));
 }
 
 }  // namespace tarvelin::host

@@ -10,6 +10,7 @@
 
 #include "platform/host/printer/buffered_printer.h"
 #include "platform/host/printer/cups_queue.h"
+#include "platform/host/printer/library_names.h"
 
 namespace tarvelin::host {
 
@@ -28,8 +29,9 @@ class CupsPrinter final : public BufferedPrinter {
   CupsQueue queue_;
 };
 
-// An empty name is the default destination. A queue that does not exist, or no server,
-// gives a printer without a port.
-std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName);
+// An empty name is the default destination. A queue that does not exist, no server, or no
+// libcups under `names.cups` gives a printer without a port.
+std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName,
+                                             const LibraryNames& names = {});
 
 }  // namespace tarvelin::host

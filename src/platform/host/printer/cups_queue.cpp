@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/host/printer/status_bits.h"
 
@@ -18,47 +19,49 @@ std::string shownQueue(std::string_view name) {
 
 }  // namespace
 
-CupsQueue::Connection CupsQueue::connect() {
-  return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                 kConnectMilliseconds, nullptr));
+CupsQueue::Connection CupsQueue::connect() const {
+  return Connection(cups_->httpConnect2(cups_->cupsServer(), cups_->ippPort(), nullptr, AF_UNSPEC,
+                                        cups_->cupsEncryption(), 1, kConnectMilliseconds, nullptr),
+                    Closer{cups_->httpClose});
 }
 
-CupsQueue::CupsQueue(std::string_view name) : requested_(name) {
+CupsQueue::CupsQueue(std::shared_ptr<const CupsLibrary> cups, std::string_view name)
+    : cups_(std::move(cups)), requested_(name) {
   const Connection http = connect();
   if (!http) {
     // libcups keeps no useful cause for a failed connection, so the server is named instead.
-    reason_ = shownQueue(name) + ": no CUPS server answers at " + cupsServer();
+    reason_ = shownQueue(name) + ": no CUPS server answers at " + cups_->cupsServer();
     return;
   }
-  cups_dest_t* dest =
-      cupsGetNamedDest(http.get(), requested_.empty() ? nullptr : requested_.c_str(), nullptr);
+  cups_dest_t* dest = cups_->cupsGetNamedDest(
+      http.get(), requested_.empty() ? nullptr : requested_.c_str(), nullptr);
   if (dest == nullptr) {
     reason_ = requested_.empty() ? std::string("the CUPS server has no default queue")
                                  : shownQueue(name) + " does not exist";
     return;
   }
   name_ = dest->name;
-  cupsFreeDests(1, dest);
+  cups_->cupsFreeDests(1, dest);
 }
 
 std::optional<CupsQueueState> CupsQueue::queryState() const {
   const Connection http = connect();
   if (!http) return std::nullopt;
-  cups_dest_t* dest = cupsGetNamedDest(http.get(), name_.c_str(), nullptr);
+  cups_dest_t* dest = cups_->cupsGetNamedDest(http.get(), name_.c_str(), nullptr);
   if (dest == nullptr) return std::nullopt;
   CupsQueueState state;
-  if (const char* value = cupsGetOption("printer-state", dest->num_options, dest->options)) {
+  if (const char* value = cups_->cupsGetOption("printer-state", dest->num_options, dest->options)) {
     state.printerState = std::atoi(value);
   }
   if (const char* value =
-          cupsGetOption("printer-state-reasons", dest->num_options, dest->options)) {
+          cups_->cupsGetOption("printer-state-reasons", dest->num_options, dest->options)) {
     state.reasons = value;
   }
   if (const char* value =
-          cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options)) {
+          cups_->cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options)) {
     state.accepting = std::strcmp(value, "true") == 0;
   }
-  cupsFreeDests(1, dest);
+  cups_->cupsFreeDests(1, dest);
   return state;
 }
 
@@ -70,10 +73,10 @@ std::uint8_t CupsQueue::statusBeforeJob() const {
 std::uint8_t CupsQueue::beginJob(const char* format, const char* title) {
   connection_ = connect();
   if (!connection_) return refused();
-  jobId_ = cupsCreateJob(connection_.get(), name_.c_str(), title, 0, nullptr);
+  jobId_ = cups_->cupsCreateJob(connection_.get(), name_.c_str(), title, 0, nullptr);
   if (jobId_ == 0) return refused();
   sentData_ = false;
-  if (cupsStartDocument(connection_.get(), name_.c_str(), jobId_, title, format, 1) !=
+  if (cups_->cupsStartDocument(connection_.get(), name_.c_str(), jobId_, title, format, 1) !=
       HTTP_STATUS_CONTINUE) {
     return refused();
   }
@@ -83,8 +86,8 @@ std::uint8_t CupsQueue::beginJob(const char* format, const char* title) {
 std::uint8_t CupsQueue::writeData(std::span<const std::uint8_t> bytes) {
   if (!connection_) return kFaultStatus;
   if (bytes.empty()) return kReadyStatus;
-  if (cupsWriteRequestData(connection_.get(), reinterpret_cast<const char*>(bytes.data()),
-                           bytes.size()) != HTTP_STATUS_CONTINUE) {
+  if (cups_->cupsWriteRequestData(connection_.get(), reinterpret_cast<const char*>(bytes.data()),
+                                  bytes.size()) != HTTP_STATUS_CONTINUE) {
     return refused();
   }
   sentData_ = true;
@@ -93,7 +96,7 @@ std::uint8_t CupsQueue::writeData(std::span<const std::uint8_t> bytes) {
 
 std::uint8_t CupsQueue::finishJob() {
   if (!connection_) return kFaultStatus;
-  if (cupsFinishDocument(connection_.get(), name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+  if (cups_->cupsFinishDocument(connection_.get(), name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     return refused();
   }
   connection_.reset();
@@ -106,12 +109,24 @@ std::uint8_t CupsQueue::refused() {
   // the server took, as a printer keeps what it printed.
   if (jobId_ != 0 && !sentData_) {
     const Connection other = connect();
-    if (other) cupsCancelJob2(other.get(), name_.c_str(), jobId_, 0);
+    if (other) cups_->cupsCancelJob2(other.get(), name_.c_str(), jobId_, 0);
   }
   connection_.reset();
   jobId_ = 0;
   sentData_ = false;
   return statusFromQueueState(queryState().value_or(CupsQueueState{}), true);
+}
+
+std::optional<CupsQueue> findCupsQueue(std::string_view name, const std::string& soname,
+                                       std::string& reason) {
+  std::shared_ptr<const CupsLibrary> cups = loadCupsLibrary(soname, reason);
+  if (!cups) return std::nullopt;
+  CupsQueue queue(std::move(cups), name);
+  if (!queue.unavailableReason().empty()) {
+    reason = queue.unavailableReason();
+    return std::nullopt;
+  }
+  return queue;
 }
 
 }  // namespace tarvelin::host

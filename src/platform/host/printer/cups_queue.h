@@ -4,8 +4,6 @@
 // state, and given jobs that are streamed to it. Every job has its own connection, so a
 // server restarted between two listings costs nothing.
 
-#include <cups/cups.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/printer/cups_library.h"
 #include "platform/host/printer/cups_status.h"
 
 namespace tarvelin::host {
@@ -21,7 +20,7 @@ class CupsQueue {
  public:
   // Looks `name` up on the server libcups is pointed at (CUPS_SERVER, client.conf); an
   // empty name is the default destination.
-  explicit CupsQueue(std::string_view name);
+  CupsQueue(std::shared_ptr<const CupsLibrary> cups, std::string_view name);
 
   // Empty when the queue was found; otherwise why not, naming the queue.
   const std::string& unavailableReason() const { return reason_; }
@@ -43,13 +42,15 @@ class CupsQueue {
 
  private:
   struct Closer {
-    void operator()(http_t* http) const { httpClose(http); }
+    decltype(&::httpClose) close;
+    void operator()(http_t* http) const { close(http); }
   };
   using Connection = std::unique_ptr<http_t, Closer>;
 
-  static Connection connect();
+  Connection connect() const;
   std::uint8_t refused();
 
+  std::shared_ptr<const CupsLibrary> cups_;
   std::string requested_;
   std::string name_;
   std::string reason_;
@@ -57,5 +58,10 @@ class CupsQueue {
   int jobId_ = 0;
   bool sentData_ = false;
 };
+
+// The queue, on libcups loaded under `soname`; nothing, and `reason` set, when the library or
+// the queue cannot be found.
+std::optional<CupsQueue> findCupsQueue(std::string_view name, const std::string& soname,
+                                       std::string& reason);
 
 }  // namespace tarvelin::host

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/host/pdf/pdf_libraries.h"
 #include "platform/host/pdf/pdf_printer.h"
 #include "platform/host/printer/cups_pdf_printer.h"
 #include "platform/host/printer/cups_printer.h"
@@ -43,24 +44,41 @@ std::unique_ptr<HostPrinter> namesNothing(std::string_view target, std::string_v
                                          "\" names no " + std::string(what));
 }
 
+// Each job rendered to PDF and printed on the queue. The renderer keeps the libraries it
+// draws with for as long as the printer lives.
+std::unique_ptr<HostPrinter> openRenderingQueue(std::string_view queue,
+                                                const PrinterOptions& options,
+                                                const LibraryNames& names) {
+  std::string reason;
+  std::optional<pdf::PdfLibraries> libraries = pdf::loadPdfLibraries(names, reason);
+  if (!libraries) return std::make_unique<NoPortPrinter>(reason);
+  PdfRenderer render = [libraries = std::move(*libraries)](std::span<const std::uint8_t> job,
+                                                           const PrinterOptions& given,
+                                                           const std::filesystem::path& file) {
+    renderPdf(libraries, job, given, file);
+  };
+  return openCupsPdfPrinter(queue, options, std::move(render), names);
+}
+
 }  // namespace
 
 std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
-                                             const PrinterOptions& options) {
+                                             const PrinterOptions& options,
+                                             const LibraryNames& names) {
   ignoreWriteSignals();
   if (target == kNoPrinter) return std::make_unique<NoPortPrinter>("");
   // "lp:" is a slip for a queue name, not a file to create.
   if (const auto queue = queueOf(target, kCups)) {
     if (queue->empty() && target != kCups) return namesNothing(target, "queue");
-    return openCupsPrinter(*queue);
+    return openCupsPrinter(*queue, names);
   }
   if (const auto queue = queueOf(target, kCupsPdf)) {
     if (queue->empty() && target != kCupsPdf) return namesNothing(target, "queue");
-    return openCupsPdfPrinter(*queue, options, renderPdf);
+    return openRenderingQueue(*queue, options, names);
   }
   if (target.starts_with(kPdfPrefix)) {
     if (target.size() == kPdfPrefix.size()) return namesNothing(target, "directory");
-    return openPdfPrinter(std::filesystem::path(target.substr(kPdfPrefix.size())), options);
+    return openPdfPrinter(std::filesystem::path(target.substr(kPdfPrefix.size())), options, names);
   }
   return openPathPrinter(target, kPrinterTimeOut);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/host/printer/host_printer.h"
+#include "platform/host/printer/library_names.h"
 #include "platform/host/printer/paper.h"
 
 namespace tarvelin::host {
@@ -25,11 +26,13 @@ inline constexpr std::chrono::milliseconds kPrinterTimeOut{20000};
 //   pdf:DIR         each job rendered to a PDF file in DIR
 //   anything else   a path: a regular file (created if missing, always appended to), a
 //                   character device (written raw) or a FIFO
-// Never returns null: a target that cannot be opened gives a printer without a port whose
-// unavailableReason() says why. The first call also makes the process ignore SIGPIPE and
-// SIGXFSZ, so a reader that went away or a file that hit its size limit turns into a failed
-// write (25) instead of ending the program.
+// The CUPS and PDF targets load the libraries they need under `names` here, and only they do.
+// Never returns null: a target that cannot be opened (a library among them) gives a printer
+// without a port whose unavailableReason() says why. The first call also makes the process
+// ignore SIGPIPE and SIGXFSZ, so a reader that went away or a file that hit its size limit
+// turns into a failed write (25) instead of ending the program.
 std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
-                                             const PrinterOptions& options);
+                                             const PrinterOptions& options,
+                                             const LibraryNames& names = {});
 
 }  // namespace tarvelin::host

@@ -1,0 +1,20 @@
+#include "platform/host/printer/cups_library.h"
+
+#include "platform/host/printer/shared_library.h"
+
+namespace tarvelin::host {
+
+std::shared_ptr<const CupsLibrary> loadCupsLibrary(const std::string& soname, std::string& error) {
+  SharedLibrary library(soname);
+  auto table = std::make_shared<CupsLibrary>();
+#define TARVELIN_CUPS_BIND(name) library.bind(table->name, #name);
+  TARVELIN_CUPS_FUNCTIONS(TARVELIN_CUPS_BIND)
+#undef TARVELIN_CUPS_BIND
+  if (!library.failure().empty()) {
+    error = library.unusableFor("printing through CUPS");
+    return nullptr;
+  }
+  return table;
+}
+
+}  // namespace tarvelin::host

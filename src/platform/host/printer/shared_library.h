@@ -1,0 +1,38 @@
+#pragma once
+
+// A shared library opened while the program runs, and the functions taken from it. It is
+// opened for good and never unloaded: libcups and fontconfig leave threads and exit handlers
+// behind that would run into code that is no longer there.
+
+#include <string>
+#include <string_view>
+
+namespace tarvelin::host {
+
+class SharedLibrary {
+ public:
+  explicit SharedLibrary(const std::string& soname);
+
+  // Sets `function` to the library's `name`, or to null. Once the library or one name is
+  // missing, failure() says so and nothing more is looked up.
+  template <typename Function>
+  void bind(Function*& function, const char* name) {
+    function = reinterpret_cast<Function*>(find(name));
+  }
+
+  // The dynamic linker's account of the first thing that could not be found (the library
+  // itself or a function in it); empty while everything was.
+  const std::string& failure() const { return failure_; }
+  // The one line a target that cannot be used for it leaves: what needed the library, the
+  // library, and the failure.
+  std::string unusableFor(std::string_view purpose) const;
+
+ private:
+  void* find(const char* name);
+
+  std::string soname_;
+  void* handle_ = nullptr;
+  std::string failure_;
+};
+
+}  // namespace tarvelin::host

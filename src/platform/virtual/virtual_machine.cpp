@@ -78,7 +78,7 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
   // Every cell counts as a write of its own, and an event due at one of them must find the
   // cells before it written and the cursor on it, so a pending event takes the slow way.
   if (!injections_.empty()) {
-    Video::writeCharRun(row, column, codes, attribute);
+    writeCellByCell(row, column, codes, attribute);
     return;
   }
   if (row != cursorRow_ || column != cursorColumn_ ||
@@ -109,6 +109,11 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
     cells[i].attribute = attribute;
   }
   cursorColumn_ = static_cast<int>(column + codes.size());
+}
+
+void VirtualMachine::writeCellByCell(std::uint8_t row, std::uint8_t column,
+                                     std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+  Video::writeCharRun(row, column, codes, attribute);
 }
 
 std::string VirtualMachine::rowCodes(int row) const {

@@ -175,6 +175,10 @@ class VirtualMachine final : public Platform,
   std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
 
   void enter(Call call);
+  // writeCharRun's way while an event is pending: the interface's cell-by-cell writes.
+  [[gnu::noinline]] void writeCellByCell(std::uint8_t row, std::uint8_t column,
+                                         std::span<const std::uint8_t> codes,
+                                         std::uint8_t attribute);
   void fire(Event event, std::uint8_t dosError);
   void deliverBreaksAtHead();
   static std::array<std::uint8_t, 11> fcbName(std::string_view name);

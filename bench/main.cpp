@@ -73,6 +73,8 @@ int runChild(const std::string& scenario, const fs::path& corpus, const fs::path
     figures = runHeadlessListing(corpus, workDir);
   } else if (scenario == "terminal") {
     figures = runTerminalListing(corpus, workDir);
+  } else if (scenario == "fold") {
+    figures = runFold(corpus, workDir);
   } else if (scenario == "pdf") {
     figures = runPdfRender(corpus, workDir, kPdfPages);
   } else {
@@ -286,6 +288,9 @@ int runAll(const fs::path& dir, int runs) {
       throw std::runtime_error("the terminal run printed other bytes than the headless one");
     }
   }
+  const Measured fold = measureInTurn({{"fold", "fold"}}, large, dir, runs)["fold"];
+  std::printf("for reference, fold -b -w 132 of the same file: %.3f s (listing/fold %.2f)\n",
+              fold.seconds, headless.seconds / fold.seconds);
   std::printf("printer output: %llu bytes, hash %016llx\n",
               static_cast<unsigned long long>(headless.last.outputBytes),
               static_cast<unsigned long long>(headless.last.outputHash));

@@ -26,6 +26,9 @@ RunFigures runTerminalListing(const std::filesystem::path& corpus,
 // into a PDF; `lines` gives the pages the job printed.
 RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesystem::path& workDir,
                         std::size_t pages);
+// `fold -b -w 132` of `corpus` into a file in `workDir`: a common tool that does a little
+// less than the listing does to each line, for a reference.
+RunFigures runFold(const std::filesystem::path& corpus, const std::filesystem::path& workDir);
 // A plain copy of `corpus` into `workDir` with large reads and writes.
 RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::path& workDir);
 

@@ -39,6 +39,12 @@ std::uint64_t hashFile(const std::filesystem::path& path, std::uint64_t* size) {
   return hash;
 }
 
+void discardOutput(const std::filesystem::path& output) {
+  // A removed file's unwritten pages are dropped, not written out: a run's 100 MB would
+  // otherwise still be going to the disk while the next run is timed.
+  std::filesystem::remove(output);
+}
+
 RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::path& workDir) {
   const std::filesystem::path target = workDir / "copy.out";
   // The listing prints to a capture file made afresh, so the copy writes a fresh file too:
@@ -63,6 +69,7 @@ RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::p
   ::close(out);
   figures.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  discardOutput(target);
   return figures;
 }
 

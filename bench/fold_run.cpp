@@ -39,6 +39,7 @@ RunFigures runFold(const std::filesystem::path& corpus, const std::filesystem::p
   figures.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   figures.outputHash = hashFile(target, &figures.outputBytes);
+  discardOutput(target);
   return figures;
 }
 

@@ -33,6 +33,7 @@ RunFigures runHeadlessListing(const std::filesystem::path& corpus,
   figures.lines = user.listingPolls();
   figures.errorCode = user.errorCode();
   figures.outputHash = hashFile(target.capture, &figures.outputBytes);
+  discardOutput(target.capture);
   return figures;
 }
 

@@ -258,6 +258,8 @@ int runAll(const fs::path& dir, int runs) {
   fs::create_directories(small.parent_path());
   const CorpusSummary largeSummary = writeListingCorpus(large, 100 * 1000 * 1000);
   const CorpusSummary smallSummary = writeListingCorpus(small, 10 * 1000 * 1000);
+  // The corpora just written go to the disk now, not while the first runs are timed.
+  ::sync();
   printCorpus("corpus", largeSummary);
   printCorpus("small corpus", smallSummary);
   std::printf("medians of %d runs each\n\n", runs);

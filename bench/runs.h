@@ -34,6 +34,8 @@ RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::p
 
 std::uint64_t hashBytes(const std::uint8_t* data, std::size_t size,
                         std::uint64_t hash = 0xcbf29ce484222325ULL);
+// Removes what a run wrote, once it has been measured.
+void discardOutput(const std::filesystem::path& output);
 std::uint64_t hashFile(const std::filesystem::path& path, std::uint64_t* size = nullptr);
 
 }  // namespace tarvelin::bench

@@ -43,6 +43,7 @@ RunFigures runTerminalListing(const std::filesystem::path& corpus,
     figures.errorCode = user.errorCode();
   }
   figures.outputHash = hashFile(target.capture, &figures.outputBytes);
+  discardOutput(target.capture);
   return figures;
 }
 

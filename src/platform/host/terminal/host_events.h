@@ -41,6 +41,15 @@ class HostEvents {
     serviceEventsIfAny();
     noteActivity();
   }
+  // enterCall, then `call()`, with what it returns. Where there is nothing to act on, nothing
+  // is called before `call`, so that a wrapper which only passes its arguments on keeps them
+  // where they are instead of saving them around a call that almost never happens.
+  template <typename Call>
+  decltype(auto) enterCallThen(Call call) {
+    if (eventsPending()) return serviceEventsThen(call);
+    noteActivity();
+    return call();
+  }
 
  protected:
   // A flag that the owner sets whenever serviceEvents may have something to act on, and that
@@ -48,6 +57,13 @@ class HostEvents {
   void watchPendingFlag(const std::atomic<bool>& pending) { pending_ = &pending; }
 
  private:
+  template <typename Call>
+  [[gnu::noinline]] decltype(auto) serviceEventsThen(Call call) {
+    serviceEvents();
+    noteActivity();
+    return call();
+  }
+
   const std::atomic<bool> alwaysPending_{true};
   const std::atomic<bool>* pending_ = &alwaysPending_;
   std::uint64_t activity_ = 0;

@@ -3,6 +3,7 @@
 // Stand-ins for the host's clock, terminal input, signals and terminal output, so that the
 // terminal's video, keyboard and sound can be driven call by call.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -24,7 +25,14 @@ using namespace std::chrono_literals;
 class FakeClock final : public Clock {
  public:
   std::chrono::nanoseconds now() override { return now_; }
+  std::chrono::nanoseconds coarseNow() override {
+    ++coarseReads;
+    return now_;
+  }
   void advance(std::chrono::nanoseconds by) { now_ += by; }
+
+  // How often the cheap clock was read.
+  int coarseReads = 0;
 
  private:
   std::chrono::nanoseconds now_{1'000'000'000};
@@ -37,13 +45,12 @@ class FakeEvents final : public HostEvents {
     if (onService) onService();
   }
   void beforeWait() override { ++waitsPrepared; }
-  void noteActivity() override { ++activityCount; }
-  std::uint64_t activity() const override { return activityCount; }
   std::uint64_t breaks() const override { return breakCount; }
+  // From here on, serviceEvents is called only while `pending` is set, as on the host.
+  void watch(const std::atomic<bool>& pending) { watchPendingFlag(pending); }
 
   int serviced = 0;
   int waitsPrepared = 0;
-  std::uint64_t activityCount = 0;
   std::uint64_t breakCount = 0;
   std::function<void()> onService;
 };

@@ -20,15 +20,17 @@ struct RunCase {
   std::string name;
   std::uint8_t mode;
   int column;
-  std::string before;  // what the row held
+  std::string before;  // what the row held, in the normal attribute
   std::string codes;
+  std::uint8_t attribute = 0x07;  // of the run
 };
 
 class DisplayRunTest : public ::testing::TestWithParam<RunCase> {};
 
-void writeOneByOne(TextDisplay& display, int row, int column, const std::string& codes) {
+void writeOneByOne(TextDisplay& display, int row, int column, const std::string& codes,
+                   std::uint8_t attribute = 0x07) {
   for (char code : codes) {
-    display.write(static_cast<std::uint8_t>(code), 0x07);
+    display.write(static_cast<std::uint8_t>(code), attribute);
     display.setCursorPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(++column));
   }
 }
@@ -46,8 +48,8 @@ TEST_P(DisplayRunTest, LeavesWhatCellByCellLeaves) {
     display->clearChanges();
   }
   const std::vector<std::uint8_t> codes(c.codes.begin(), c.codes.end());
-  run.writeRun(codes, 0x07);
-  writeOneByOne(single, kRow, c.column, c.codes);
+  run.writeRun(codes, c.attribute);
+  writeOneByOne(single, kRow, c.column, c.codes, c.attribute);
 
   for (int row = 0; row < TextDisplay::kRows; ++row) {
     for (int column = 0; column < TextDisplay::kMaxColumns; ++column) {
@@ -69,7 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"OneChangeInTheSecondEight", 3, 0, "Printing line #10 ", "Printing line #20 "},
         RunCase{"OneChangeInTheTail", 3, 0, "Printing line #10 ", "Printing line #1X "},
         RunCase{"UpToTheLastCell", 3, 70, "", "0123456789"},
-        RunCase{"PastTheRowEnd", 1, 35, "", "0123456789"}, RunCase{"Empty", 3, 5, "xyz", ""}),
+        RunCase{"PastTheRowEnd", 1, 35, "", "0123456789"}, RunCase{"Empty", 3, 5, "xyz", ""},
+        // Runs of four to seven cells go in two overlapping groups of four, longer ones in
+        // groups of eight and an overlapping last group: a change in a cell that only one
+        // group covers must count.
+        RunCase{"ThreeOneChanged", 3, 0, "abc", "aXc"},
+        RunCase{"FourTheSame", 3, 4, "    abcd", "abcd"},
+        RunCase{"FourTheLastChanged", 3, 0, "abcd", "abcX"},
+        RunCase{"FiveTheFirstChanged", 3, 0, "abcde", "Xbcde"},
+        RunCase{"SevenTheMiddleChanged", 3, 0, "abcdefg", "abcXefg"},
+        RunCase{"SevenTheLastChanged", 3, 0, "abcdefg", "abcdefX"},
+        RunCase{"SevenTheSame", 3, 2, "  abcdefg", "abcdefg"},
+        RunCase{"EightTheFirstChanged", 3, 0, "abcdefgh", "Xbcdefgh"},
+        RunCase{"NineTheFirstChanged", 3, 0, "abcdefghi", "Xbcdefghi"},
+        RunCase{"NineTheLastChanged", 3, 0, "abcdefghi", "abcdefghX"},
+        RunCase{"SixteenTheSame", 3, 0, "abcdefghijklmnop", "abcdefghijklmnop"},
+        RunCase{"SeventeenTheLastChanged", 3, 0, "abcdefghijklmnopq", "abcdefghijklmnopX"},
+        RunCase{"TheWholeRowTheLastChanged", 3, 0, std::string(80, 'a'),
+                std::string(79, 'a') + "b"},
+        RunCase{"OnlyTheAttributeChanged", 3, 0, "abcdefghij", "abcdefghij", 0x1F},
+        RunCase{"OnlyTheAttributeOfFiveChanged", 3, 0, "abcde", "abcde", 0x70}),
     CaseName());
 
 class TerminalVideoRunTest : public ::testing::Test {
@@ -87,28 +108,64 @@ TEST_F(TerminalVideoRunTest, ARunIsOneCallThatServicesSignalsOnce) {
   video.setCursorPosition(2, 4);
   video.writeCharRun(2, 4, codes, 0x07);
   EXPECT_EQ(events.serviced, 2);
-  EXPECT_EQ(events.activityCount, 2u);
+  EXPECT_EQ(events.activity(), 2u);
   EXPECT_EQ(video.display().cell(2, 6).code, 'c');
   EXPECT_EQ(video.display().cursorColumn(), 7);
 }
 
-TEST_F(TerminalVideoRunTest, AFrameDueGoesOutWithinSixteenChanges) {
-  video.flush();
+// Cursor moves to one cell after another, each after `perChange`; how many it took until a
+// frame went out (at most `limit`).
+int changesUntilAFrame(TerminalVideo& video, const RecordingRenderer& renderer, FakeClock& clock,
+                       std::chrono::nanoseconds perChange, int limit = 1000) {
   const int before = renderer.renders;
-  clock.advance(1s);
-  const std::vector<std::uint8_t> one{'x'};
-  video.writeCharRun(0, 0, one, 0x07);
-  EXPECT_EQ(renderer.renders, before + 1);
-  // Changes right after a frame wait for the next one; once it is due, it goes out within
-  // the sixteen changes after the clock was last asked.
-  clock.advance(kFrameInterval);
-  int changes = 0;
-  while (renderer.renders == before + 1 && changes < 100) {
+  for (int changes = 1; changes <= limit; ++changes) {
+    clock.advance(perChange);
     video.setCursorPosition(1, static_cast<std::uint8_t>(changes % 80));
-    ++changes;
+    if (renderer.renders != before) return changes;
   }
-  EXPECT_EQ(renderer.renders, before + 2);
-  EXPECT_LE(changes, 16);
+  return limit + 1;
+}
+
+TEST_F(TerminalVideoRunTest, AFrameDueAfterAQuietSpellGoesOutAtTheFirstChange) {
+  video.flush();
+  clock.advance(1s);
+  EXPECT_EQ(changesUntilAFrame(video, renderer, clock, 0ms), 1);
+  // Changes right after a frame wait for the next one.
+  EXPECT_GT(changesUntilAFrame(video, renderer, clock, 0ms, 500), 500);
+}
+
+TEST_F(TerminalVideoRunTest, QuickChangesAskTheClockOncePerStride) {
+  video.flush();
+  constexpr int kChanges = 6400;
+  const int readsBefore = clock.coarseReads;
+  EXPECT_GT(changesUntilAFrame(video, renderer, clock, 0ms, kChanges), kChanges);
+  // The stride doubles to its longest within the first few reads and stays there.
+  const int reads = clock.coarseReads - readsBefore;
+  EXPECT_GE(reads, kChanges / 64);
+  EXPECT_LE(reads, kChanges / 64 + 8);
+}
+
+// A frame that falls due while quick changes run goes out within a stride of changes.
+TEST_F(TerminalVideoRunTest, AFrameDueDuringQuickChangesGoesOutWithinAStride) {
+  video.flush();
+  constexpr auto kPerChange = 10us;
+  const int dueAt = static_cast<int>(kFrameInterval / kPerChange) + 1;
+  const int changes = changesUntilAFrame(video, renderer, clock, kPerChange, 5000);
+  EXPECT_GE(changes, dueAt);
+  EXPECT_LE(changes, dueAt + 64);
+  // A quiet spell after that frame, with no wait to flush the screen: the first change after
+  // it goes out at once.
+  clock.advance(1s);
+  EXPECT_EQ(changesUntilAFrame(video, renderer, clock, 0ms), 1);
+}
+
+// Changes more than a sixteenth of a frame apart have the clock asked at each, so every frame
+// goes out at the first change after it falls due.
+TEST_F(TerminalVideoRunTest, SlowChangesGetEachFrameAtTheFirstChangeItIsDue) {
+  video.flush();
+  for (int frame = 0; frame < 10; ++frame) {
+    EXPECT_EQ(changesUntilAFrame(video, renderer, clock, 2ms), 9) << frame;
+  }
 }
 
 class BusyKeyTest : public ::testing::Test {
@@ -122,21 +179,89 @@ class BusyKeyTest : public ::testing::Test {
   TerminalKeyboard keyboard;
 };
 
+// Tests between other work until one finds a key, each after `perTest` has passed; how many
+// it took (at most `limit`).
+int testsUntilAKey(TerminalKeyboard& keyboard, FakeEvents& events, FakeClock& clock,
+                   std::chrono::nanoseconds perTest, int limit = 100) {
+  for (int tests = 1; tests <= limit; ++tests) {
+    events.noteActivity();
+    clock.advance(perTest);
+    if (keyboard.keyAvailable()) return tests;
+  }
+  return limit + 1;
+}
+
 TEST_F(BusyKeyTest, TestsBetweenOtherWorkLookAtTheTerminalOncePerInterval) {
   for (int line = 0; line < 50; ++line) {
     events.noteActivity();
     EXPECT_FALSE(keyboard.keyAvailable());
   }
   EXPECT_EQ(input.looks, 1);
-  // A key typed meanwhile is seen at the first test once the interval has passed.
+  // A key typed meanwhile waits while the interval has not passed, and is seen once it has,
+  // within the tests that may go by without a look at the clock.
   input.arrive("x");
-  events.noteActivity();
-  EXPECT_FALSE(keyboard.keyAvailable());
+  EXPECT_GT(testsUntilAKey(keyboard, events, clock, 0ms, 50), 50);
   clock.advance(1ms);
-  events.noteActivity();
-  EXPECT_TRUE(keyboard.keyAvailable());
+  EXPECT_LE(testsUntilAKey(keyboard, events, clock, 0ms),
+            static_cast<int>(timing.busyTestsPerClockRead));
   EXPECT_EQ(input.looks, 2);
   EXPECT_EQ(keyboard.readKey(), (platform::KeyPair{'x', 0x2D}));
+}
+
+TEST_F(BusyKeyTest, FastTestsReadTheClockOncePerStrideOfTests) {
+  constexpr int kTests = 800;
+  for (int line = 0; line < kTests; ++line) {
+    events.noteActivity();
+    EXPECT_FALSE(keyboard.keyAvailable());
+  }
+  // The stride doubles up to its longest within the first few reads and stays there.
+  const int stride = static_cast<int>(timing.busyTestsPerClockRead);
+  EXPECT_GE(clock.coarseReads, kTests / stride);
+  EXPECT_LE(clock.coarseReads, kTests / stride + 4);
+}
+
+TEST_F(BusyKeyTest, TestsAnIntervalApartLookAtEachOne) {
+  for (int line = 0; line < 20; ++line) {
+    events.noteActivity();
+    clock.advance(1ms);
+    EXPECT_FALSE(keyboard.keyAvailable());
+  }
+  EXPECT_EQ(input.looks, 20);
+  input.arrive("q");
+  EXPECT_EQ(testsUntilAKey(keyboard, events, clock, 1ms), 1);
+}
+
+// Lines that suddenly take long (a printer that slows down) hold a key back for no more than
+// the stride that was running, and from then on every test looks.
+TEST_F(BusyKeyTest, AfterFastTestsSlowOnesHoldAKeyBackForOneStrideAtMost) {
+  for (int line = 0; line < 100; ++line) {
+    events.noteActivity();
+    keyboard.keyAvailable();
+  }
+  input.arrive("q");
+  EXPECT_LE(testsUntilAKey(keyboard, events, clock, 10ms),
+            static_cast<int>(timing.busyTestsPerClockRead));
+  EXPECT_EQ(keyboard.readKey().character, 'q');
+  EXPECT_FALSE(keyboard.keyAvailable());
+  for (int line = 0; line < 3; ++line) {
+    events.noteActivity();
+    clock.advance(10ms);
+    EXPECT_FALSE(keyboard.keyAvailable());
+  }
+  input.arrive("r");
+  EXPECT_EQ(testsUntilAKey(keyboard, events, clock, 10ms), 1);
+}
+
+TEST_F(BusyKeyTest, TheFirstTestBetweenOtherWorkAfterAWaitLooks) {
+  for (int line = 0; line < 50; ++line) {
+    events.noteActivity();
+    keyboard.keyAvailable();
+  }
+  // Nothing else happening: the test sleeps, and the fake wait lets its time pass.
+  EXPECT_FALSE(keyboard.keyAvailable());
+  ASSERT_FALSE(input.waits.empty());
+  input.arrive("w");
+  EXPECT_EQ(testsUntilAKey(keyboard, events, clock, 0ms), 1);
 }
 
 TEST_F(BusyKeyTest, KeysAlreadyTakenInComeOnePerTest) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "host_fakes.h"
 
@@ -103,7 +105,31 @@ TEST_F(TerminalVideoTest, EveryCallServicesSignalsAndCountsAsActivity) {
   video.scrollUp(1, 0x07, 0, 0, 23, 79);
   video.writeCharAttribute('x', 0x07);
   EXPECT_EQ(events.serviced, 5);
-  EXPECT_EQ(events.activityCount, 5u);
+  EXPECT_EQ(events.activity(), 5u);
+}
+
+// On the host, the platform's flag says when signals wait to be acted on; a call acts on them
+// after its own change, so a redraw it causes (a resize) shows that change.
+TEST_F(TerminalVideoTest, ACallActsOnWaitingSignalsAfterItsChangeAndOnlyWhenFlagged) {
+  std::atomic<bool> pending{false};
+  events.watch(pending);
+  video.setCursorPosition(3, 4);
+  const std::vector<std::uint8_t> codes{'a', 'b'};
+  video.writeCharRun(3, 4, codes, 0x07);
+  EXPECT_EQ(events.serviced, 0);
+  EXPECT_EQ(events.activity(), 2u);
+
+  pending = true;
+  std::string seenAtService;
+  events.onService = [&] {
+    seenAtService = std::string(1, static_cast<char>(video.display().cell(3, 6).code));
+    pending = false;
+  };
+  const std::vector<std::uint8_t> more{'c'};
+  video.writeCharRun(3, 6, more, 0x07);
+  EXPECT_EQ(events.serviced, 1);
+  EXPECT_EQ(seenAtService, "c");
+  EXPECT_EQ(events.activity(), 3u);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr std::uint8_t kColourMode40 = 1;
 
 HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options)
     : session_(signals_),
-      input_(STDIN_FILENO, signals_.wakeFd()),
+      input_(STDIN_FILENO, signals_),
       renderer_(session_),
       video_(renderer_, clock_, *this, startupMode(options, session_)),
       keyboard_(input_, clock_, *this, session_.keySequences()),
@@ -24,6 +24,8 @@ HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalO
       printer_(printer, *this),
       hostDisk_(disk),
       hostPrinter_(printer) {
+  // Every signal that serviceEvents acts on raises the flag, and so does the terminal's end.
+  watchPendingFlag(signals_.attentionFlag());
   session_.watchDisplay(&video_.display());
   hostPrinter_.setWaitCheck([this] { return keepWaitingForThePrinter(); });
 }

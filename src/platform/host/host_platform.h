@@ -50,13 +50,6 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   // the wait goes on unless the program is to end.
   bool keepWaitingForThePrinter();
   void beforeWait() override;
-  void noteActivity() override { ++activity_; }
-  void enterCall() override {
-    // What serviceEvents acts on, looked at here first: at almost every call there is none.
-    if (input_.ended() || signals_.attentionNeeded()) HostPlatform::serviceEvents();
-    ++activity_;
-  }
-  std::uint64_t activity() const override { return activity_; }
   std::uint64_t breaks() const override { return signals_.breaks(); }
 
   static std::uint8_t startupMode(const TerminalOptions& options, const TerminalSession& session);
@@ -73,7 +66,6 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   WatchedPrinter printer_;
   HostDisk& hostDisk_;
   HostPrinter& hostPrinter_;
-  std::uint64_t activity_ = 0;
   bool finished_ = false;
 };
 

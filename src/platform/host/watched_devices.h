@@ -22,8 +22,7 @@ class WatchedDisk final : public platform::Disk {
   }
   platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,
                                   std::span<std::uint8_t, platform::kRecordBytes> buffer) override {
-    entered();
-    return disk_.readRecord(file, record, buffer);
+    return events_.enterCallThen([=, this] { return disk_.readRecord(file, record, buffer); });
   }
   void closeFile(platform::FileHandle file) override {
     entered();
@@ -56,8 +55,10 @@ class WatchedPrinter final : public platform::Printer {
   }
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override {
-    entered();
-    return printer_.printChars(printer, bytes);
+    return events_.enterCallThen([=, this] {
+      usedSinceIdle_ = true;
+      return printer_.printChars(printer, bytes);
+    });
   }
 
   // Whether the printer was used since the last call; only then has it anything to let go of.

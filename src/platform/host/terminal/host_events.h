@@ -5,6 +5,7 @@
 // count of the platform calls, which tells the key test whether anything happened since it
 // last found no key.
 
+#include <atomic>
 #include <cstdint>
 
 namespace tarvelin::host {
@@ -18,17 +19,54 @@ class HostEvents {
   // The program is about to wait: the screen is brought up to date and the printer lets go of
   // the bytes it holds.
   virtual void beforeWait() = 0;
-  // Every platform call other than the key test counts.
-  virtual void noteActivity() = 0;
-  // Both, at the start of every platform call other than the key test; one call where a
-  // listing makes several per printed line.
-  virtual void enterCall() {
-    serviceEvents();
-    noteActivity();
-  }
-  virtual std::uint64_t activity() const = 0;
   // How many Ctrl-Breaks have arrived so far; a wait for a tone ends when it changes.
   virtual std::uint64_t breaks() const = 0;
+
+  HostEvents() = default;
+  HostEvents(const HostEvents&) = delete;
+  HostEvents& operator=(const HostEvents&) = delete;
+
+  // Whether serviceEvents may have anything to act on: a read of the owner's flag.
+  bool eventsPending() const { return pending_->load(std::memory_order_relaxed); }
+  void serviceEventsIfAny() {
+    if (eventsPending()) serviceEvents();
+  }
+  // Every platform call other than the key test counts.
+  void noteActivity() { ++activity_; }
+  std::uint64_t activity() const { return activity_; }
+  // Both, at the start of every platform call other than the key test. A listing makes
+  // several such calls per printed line, so the usual case is a test of the flag and a count,
+  // without a call.
+  void enterCall() {
+    serviceEventsIfAny();
+    noteActivity();
+  }
+  // enterCall, then `call()`, with what it returns. Where there is nothing to act on, nothing
+  // is called before `call`, so that a wrapper which only passes its arguments on keeps them
+  // where they are instead of saving them around a call that almost never happens.
+  template <typename Call>
+  decltype(auto) enterCallThen(Call call) {
+    if (eventsPending()) return serviceEventsThen(call);
+    noteActivity();
+    return call();
+  }
+
+ protected:
+  // A flag that the owner sets whenever serviceEvents may have something to act on, and that
+  // stays set until it has. Until one is given, every call services.
+  void watchPendingFlag(const std::atomic<bool>& pending) { pending_ = &pending; }
+
+ private:
+  template <typename Call>
+  [[gnu::noinline]] decltype(auto) serviceEventsThen(Call call) {
+    serviceEvents();
+    noteActivity();
+    return call();
+  }
+
+  const std::atomic<bool> alwaysPending_{true};
+  const std::atomic<bool>* pending_ = &alwaysPending_;
+  std::uint64_t activity_ = 0;
 };
 
 }  // namespace tarvelin::host

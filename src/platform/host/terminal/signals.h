@@ -50,6 +50,11 @@ class SignalRouter {
   bool attentionNeeded() const noexcept { return state_.attention.load(std::memory_order_relaxed); }
   // Before the flags are looked at, so a signal that comes meanwhile sets it again.
   void clearAttention() noexcept { state_.attention.store(false); }
+  // The flag itself, for the test inlined at every platform call.
+  const std::atomic<bool>& attentionFlag() const noexcept { return state_.attention; }
+  // Asks for attention as a signal does, for an event that comes from elsewhere: the terminal
+  // has gone away.
+  void requestAttention() noexcept { state_.attention.store(true); }
   // Each is asked at every platform call, so the flag is only read until it is set: a read
   // costs next to nothing, a read-and-clear locks the bus.
   bool takeResize() noexcept { return take(state_.resized); }

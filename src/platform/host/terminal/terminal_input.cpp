@@ -39,6 +39,7 @@ void TtyInput::readReady(std::string& into) {
     if (got < 0 && errno == EINTR) continue;
     // End of input or a terminal that went away: nothing more will come from it.
     ended_ = true;
+    signals_.requestAttention();
     return;
   }
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/terminal/signals.h"
+
 namespace tarvelin::host {
 
 class TerminalInput {
@@ -23,11 +25,13 @@ class TerminalInput {
   virtual bool ended() const = 0;
 };
 
-// The terminal's file descriptor, together with the descriptor that the signal handlers write
-// to when something arrives.
+// The terminal's file descriptor, together with the signal path: its handlers write to a
+// descriptor that ends the waits, and its attention flag is raised when the terminal is gone,
+// so that the platform's next call acts on that as on a signal.
 class TtyInput final : public TerminalInput {
  public:
-  TtyInput(int terminalFd, int wakeFd) : terminalFd_(terminalFd), wakeFd_(wakeFd) {}
+  TtyInput(int terminalFd, SignalRouter& signals)
+      : terminalFd_(terminalFd), wakeFd_(signals.wakeFd()), signals_(signals) {}
 
   void readReady(std::string& into) override;
   void waitForInput(std::optional<std::chrono::nanoseconds> limit) override;
@@ -39,6 +43,7 @@ class TtyInput final : public TerminalInput {
 
   int terminalFd_;
   int wakeFd_;
+  SignalRouter& signals_;
   bool ended_ = false;
 };
 

@@ -12,20 +12,35 @@ TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvent
       clock_(clock),
       events_(events),
       extraSequences_(extraSequences),
-      timing_(timing) {}
+      timing_(timing),
+      busyClock_(timing.busyTestsPerClockRead, timing.busyLookInterval) {}
 
 bool TerminalKeyboard::keyAvailable() {
-  events_.serviceEvents();
+  if (!events_.eventsPending() && quietBusyTest()) return false;
+  return lookForKeys();
+}
+
+bool TerminalKeyboard::quietBusyTest() {
   const bool busy = events_.activity() != activityAtLastTest_;
-  if (keys_.empty() && undecoded_.empty() && busy) {
-    // Keys typed since the last look wait for the next one, a millisecond or so at most.
-    const auto now = clock_.coarseNow();
-    if (lastLook_ && now - *lastLook_ < timing_.busyLookInterval) {
+  if (!busy || busyClock_.readDueNext() || !keys_.empty() || !undecoded_.empty()) return false;
+  busyClock_.countDown();
+  lastTestFoundNothing_ = true;
+  activityAtLastTest_ = events_.activity();
+  return true;
+}
+
+bool TerminalKeyboard::lookForKeys() {
+  events_.serviceEventsIfAny();
+  const bool busy = events_.activity() != activityAtLastTest_;
+  if (busy && keys_.empty() && undecoded_.empty()) {
+    if (!busyLookDue()) {
       lastTestFoundNothing_ = true;
       activityAtLastTest_ = events_.activity();
       return false;
     }
-    lastLook_ = now;
+  } else {
+    // A wait, or keys being read, came in between: the next busy test asks the clock again.
+    busyClock_.readNext();
   }
   takeInput();
   const bool idleAgain =
@@ -33,7 +48,7 @@ bool TerminalKeyboard::keyAvailable() {
   if (idleAgain) {
     events_.beforeWait();
     input_.waitForInput(waitLimit(timing_.idleWait));
-    events_.serviceEvents();
+    events_.serviceEventsIfAny();
     takeInput();
   }
   lastTestFoundNothing_ = keys_.empty();
@@ -43,8 +58,9 @@ bool TerminalKeyboard::keyAvailable() {
 
 platform::KeyPair TerminalKeyboard::readKey() {
   lastTestFoundNothing_ = false;
+  busyClock_.readNext();
   for (;;) {
-    events_.serviceEvents();
+    events_.serviceEventsIfAny();
     takeInput();
     if (!keys_.empty()) {
       const platform::KeyPair key = keys_.front();
@@ -54,6 +70,17 @@ platform::KeyPair TerminalKeyboard::readKey() {
     events_.beforeWait();
     input_.waitForInput(waitLimit(std::nullopt));
   }
+}
+
+bool TerminalKeyboard::busyLookDue() {
+  if (!busyClock_.countDown()) return false;
+  // Keys typed since the last look wait for the next one, a look interval or so at most, or
+  // the few tests of a stride longer where the tests come quickly.
+  const auto now = clock_.coarseNow();
+  busyClock_.read(now);
+  if (lastLook_ && now - *lastLook_ < timing_.busyLookInterval) return false;
+  lastLook_ = now;
+  return true;
 }
 
 void TerminalKeyboard::takeInput() {

@@ -5,7 +5,8 @@
 // and again with nothing else happening in between, as a wait loop does, it lets the process
 // sleep until a key comes, a signal arrives, or a short while passes. Between other work (a
 // listing's test after each line) it looks at the terminal at most once a millisecond or
-// so, by the cheap clock.
+// so, by the cheap clock, and while such tests come much faster than that it reads even that
+// clock only at every few of them.
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/host/terminal/clock.h"
+#include "platform/host/terminal/clock_stride.h"
 #include "platform/host/terminal/host_events.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/terminal_input.h"
@@ -31,6 +33,10 @@ struct KeyboardTiming {
   // How often a key test between other work looks at the terminal: a listing tests once per
   // printed line, far more often than anyone types, and each look is a system call.
   std::chrono::nanoseconds busyLookInterval = std::chrono::milliseconds(1);
+  // The most tests between other work that may pass without a look at the clock: a listing
+  // tests thousands of times a millisecond, and even the cheap clock costs more than the rest
+  // of such a test.
+  unsigned busyTestsPerClockRead = 8;
 };
 
 class TerminalKeyboard final : public platform::Keyboard {
@@ -43,6 +49,14 @@ class TerminalKeyboard final : public platform::Keyboard {
   platform::KeyPair readKey() override;
 
  private:
+  // A test between other work, with nothing queued, that comes before the clock is to be read
+  // again: the usual test of a listing, answered without a call. False when the test is not
+  // one of those.
+  bool quietBusyTest();
+  // Every other test; out of line, so that the usual one saves no registers for it.
+  [[gnu::noinline]] bool lookForKeys();
+  // Between other work, whether this test is one that looks at the terminal.
+  bool busyLookDue();
   void takeInput();
   // How long a wait may last so that an unfinished sequence is settled in time.
   std::optional<std::chrono::nanoseconds> waitLimit(
@@ -59,6 +73,7 @@ class TerminalKeyboard final : public platform::Keyboard {
   bool lastTestFoundNothing_ = false;
   std::uint64_t activityAtLastTest_ = 0;
   std::optional<std::chrono::nanoseconds> lastLook_;  // by the coarse clock
+  ClockStride busyClock_;                             // of the tests between other work
 };
 
 }  // namespace tarvelin::host

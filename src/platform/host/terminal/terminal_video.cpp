@@ -2,13 +2,14 @@
 
 namespace tarvelin::host {
 
-namespace {
-constexpr unsigned kChangesPerClockRead = 16;
-}  // namespace
-
 TerminalVideo::TerminalVideo(DisplayRenderer& renderer, Clock& clock, HostEvents& events,
                              std::uint8_t startupMode, std::chrono::nanoseconds frameInterval)
-    : renderer_(renderer), clock_(clock), events_(events), frameInterval_(frameInterval) {
+    : renderer_(renderer),
+      clock_(clock),
+      events_(events),
+      frameInterval_(frameInterval),
+      // The stride grows while its changes fit in a sixteenth of a frame.
+      frameClock_(kChangesPerClockRead, frameInterval / 16) {
   display_.setMode(startupMode);
 }
 
@@ -18,32 +19,27 @@ std::uint8_t TerminalVideo::readVideoMode() {
 }
 
 void TerminalVideo::setVideoMode(std::uint8_t mode) {
-  entered();
   display_.setMode(mode);
   changed();
 }
 
 void TerminalVideo::setCursorShape(std::uint8_t startLine, std::uint8_t endLine) {
-  entered();
   display_.setCursorShape(startLine, endLine);
   changed();
 }
 
 void TerminalVideo::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  entered();
   display_.setCursorPosition(row, column);
   changed();
 }
 
 void TerminalVideo::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                              std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
-  entered();
   display_.scrollUp(lines, attribute, top, left, bottom, right);
   changed();
 }
 
 void TerminalVideo::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
-  entered();
   display_.write(code, attribute);
   changed();
 }
@@ -51,16 +47,13 @@ void TerminalVideo::writeCharAttribute(std::uint8_t code, std::uint8_t attribute
 // The run begins at the cursor, which stands at its row and column already.
 void TerminalVideo::writeCharRun(std::uint8_t /*row*/, std::uint8_t /*column*/,
                                  std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  entered();
   display_.writeRun(codes, attribute);
   changed();
 }
 
 void TerminalVideo::flush() {
   if (!display_.anyChange()) return;
-  renderer_.render(display_);
-  lastRender_ = clock_.coarseNow();
-  changesSinceFrame_ = 0;
+  render(clock_.coarseNow());
 }
 
 void TerminalVideo::redrawWhole() {
@@ -69,22 +62,20 @@ void TerminalVideo::redrawWhole() {
   flush();
 }
 
-void TerminalVideo::entered() {
-  events_.enterCall();
+void TerminalVideo::afterChange(bool askClock) {
+  events_.serviceEventsIfAny();
+  if (!askClock) return;
+  const auto now = clock_.coarseNow();
+  frameClock_.read(now);
+  if (display_.anyChange() && (!lastRender_ || now - *lastRender_ >= frameInterval_)) render(now);
 }
 
-void TerminalVideo::changed() {
-  if (!display_.anyChange()) return;
-  // A listing changes the screen a handful of times per printed line, thousands of lines a
-  // second: the clock is asked at the first change after a frame and then at every
-  // kChangesPerClockRead-th, so a frame goes out that many changes late at most.
-  if (changesSinceFrame_++ % kChangesPerClockRead != 0) return;
-  const auto now = clock_.coarseNow();
-  if (!lastRender_ || now - *lastRender_ >= frameInterval_) {
-    renderer_.render(display_);
-    lastRender_ = now;
-    changesSinceFrame_ = 0;
-  }
+void TerminalVideo::render(std::chrono::nanoseconds now) {
+  renderer_.render(display_);
+  lastRender_ = now;
+  // The first change after a frame asks the clock, so that one after a quiet spell goes out at
+  // once.
+  frameClock_.readNext();
 }
 
 }  // namespace tarvelin::host

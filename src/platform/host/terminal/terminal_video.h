@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/host/terminal/clock.h"
+#include "platform/host/terminal/clock_stride.h"
 #include "platform/host/terminal/display_renderer.h"
 #include "platform/host/terminal/host_events.h"
 #include "platform/host/terminal/text_display.h"
@@ -44,8 +45,24 @@ class TerminalVideo final : public platform::Video {
   const TextDisplay& display() const { return display_; }
 
  private:
-  void entered();
-  void changed();
+  // The most changes that pass between two looks at the clock: a listing changes the screen a
+  // handful of times per printed line, thousands of lines a second.
+  static constexpr unsigned kChangesPerClockRead = 64;
+
+  void entered() { events_.enterCall(); }
+  // Ends every call that may change the display; the change is made first and the signals that
+  // arrived are acted on after it, as if they had come a moment later, so that the usual call
+  // is a few tests and counts with no call out of it. The clock is asked at the first change
+  // after a frame and then once per stride of changes, so a frame that is due goes out a
+  // stride late at most, and at once where changes come slowly.
+  void changed() {
+    events_.noteActivity();
+    const bool askClock = display_.anyChange() && frameClock_.countDown();
+    if (askClock || events_.eventsPending()) afterChange(askClock);
+  }
+  // Kept out of line, so that the usual call saves no registers for it.
+  [[gnu::noinline]] void afterChange(bool askClock);
+  void render(std::chrono::nanoseconds now);
 
   DisplayRenderer& renderer_;
   Clock& clock_;
@@ -53,7 +70,7 @@ class TerminalVideo final : public platform::Video {
   std::chrono::nanoseconds frameInterval_;
   TextDisplay display_;
   std::optional<std::chrono::nanoseconds> lastRender_;  // by the coarse clock
-  unsigned changesSinceFrame_ = 0;
+  ClockStride frameClock_;
 };
 
 }  // namespace tarvelin::host

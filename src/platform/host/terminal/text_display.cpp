@@ -1,6 +1,7 @@
 #include "platform/host/terminal/text_display.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,14 +33,14 @@ void TextDisplay::setCursorShape(std::uint8_t startLine, std::uint8_t endLine) {
   if (startLine == cursorStart_ && endLine == cursorEnd_) return;
   cursorStart_ = startLine;
   cursorEnd_ = endLine;
-  cursorChanged_ = true;
+  changes_ |= kCursorChange;
 }
 
 void TextDisplay::setCursorPosition(std::uint8_t row, std::uint8_t column) {
   if (row == cursorRow_ && column == cursorColumn_) return;
   cursorRow_ = row;
   cursorColumn_ = column;
-  cursorChanged_ = true;
+  changes_ |= kCursorChange;
 }
 
 CursorShape TextDisplay::cursorShape() const {
@@ -61,7 +62,7 @@ void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint
   }
   for (int row = top; row <= last - lines; ++row) {
     std::copy(&cells_[row + lines][left], &cells_[row + lines][rightmost] + 1, &cells_[row][left]);
-    changedRows_.set(static_cast<std::size_t>(row));
+    changes_ |= rowBit(row);
   }
   blank(last - lines + 1, left, last, rightmost, attribute);
 }
@@ -70,39 +71,69 @@ void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t att
   if (codes.empty()) return;
   if (cursorRow_ < kRows && cursorColumn_ < columns_) {
     const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - cursorColumn_);
-    DisplayCell* const cells = &cells_[cursorRow_][cursorColumn_];
-    bool changed = false;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Eight cells at a time: the codes interleaved with the attribute are the cells' bytes,
-    // compared with what the cells hold and then stored. A listing writes the same progress
-    // text on every line, so most runs change nothing.
-    static_assert(sizeof(DisplayCell) == 2);
-    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-    const auto writeEight = [&](std::size_t from) {
-      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + from));
-      const __m128i written = _mm_unpacklo_epi8(eight, attributes);
-      auto* const target = reinterpret_cast<__m128i*>(cells + from);
-      const __m128i held = _mm_loadu_si128(target);
-      changed = changed || _mm_movemask_epi8(_mm_cmpeq_epi8(held, written)) != 0xFFFF;
-      _mm_storeu_si128(target, written);
-    };
-    if (fits >= 8) {
-      for (; fits - i >= 8; i += 8) writeEight(i);
-      // The last eight again, overlapping cells just written with the same values.
-      if (i != fits) writeEight(fits - 8);
-      i = fits;
+    if (storeCells(&cells_[cursorRow_][cursorColumn_], codes.data(), fits, attribute)) {
+      changes_ |= rowBit(cursorRow_);
     }
-#endif
-    for (; i < fits; ++i) {
-      const DisplayCell written{codes[i], attribute};
-      changed = changed || cells[i] != written;
-      cells[i] = written;
-    }
-    if (changed) changedRows_.set(static_cast<std::size_t>(cursorRow_));
   }
   setCursorPosition(static_cast<std::uint8_t>(cursorRow_),
                     static_cast<std::uint8_t>(cursorColumn_ + codes.size()));
+}
+
+bool TextDisplay::storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
+                             std::uint8_t attribute) {
+  std::size_t done = 0;
+  int differs = 0;
+#if defined(__SSE2__)
+  // The codes interleaved with the attribute are the cells' bytes: eight or four cells at a
+  // time are compared with what they hold and then stored. The last group overlaps the one
+  // before it, and what it holds is read before anything is stored, since a read of cells
+  // that a store has just half covered waits for that store to finish. A listing writes the
+  // same progress text on every line, and its shortest runs (a line number) are four cells or
+  // more.
+  static_assert(sizeof(DisplayCell) == 2);
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  const auto four = [&](std::size_t from) {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, codes + from, sizeof bytes);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), attributes);
+  };
+  const auto eight = [&](std::size_t from) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + from)),
+                             attributes);
+  };
+  const auto at = [&](std::size_t from) { return reinterpret_cast<__m128i*>(cells + from); };
+  const auto differing = [](__m128i held, __m128i written, int mask) {
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(held, written)) & mask) ^ mask;
+  };
+  if (count >= 8) {
+    const std::size_t last = count - 8;
+    const __m128i lastWritten = eight(last);
+    const __m128i lastHeld = _mm_loadu_si128(at(last));
+    for (; done + 8 < count; done += 8) {
+      const __m128i written = eight(done);
+      differs |= differing(_mm_loadu_si128(at(done)), written, 0xFFFF);
+      _mm_storeu_si128(at(done), written);
+    }
+    differs |= differing(lastHeld, lastWritten, 0xFFFF);
+    _mm_storeu_si128(at(last), lastWritten);
+    done = count;
+  } else if (count >= 4) {
+    const std::size_t last = count - 4;
+    const __m128i firstWritten = four(0);
+    const __m128i lastWritten = four(last);
+    differs |= differing(_mm_loadl_epi64(at(0)), firstWritten, 0xFF);
+    differs |= differing(_mm_loadl_epi64(at(last)), lastWritten, 0xFF);
+    _mm_storel_epi64(at(0), firstWritten);
+    _mm_storel_epi64(at(last), lastWritten);
+    done = count;
+  }
+#endif
+  for (; done < count; ++done) {
+    const DisplayCell written{codes[done], attribute};
+    differs |= cells[done] != written ? 1 : 0;
+    cells[done] = written;
+  }
+  return differs != 0;
 }
 
 void TextDisplay::write(std::uint8_t code, std::uint8_t attribute) {
@@ -111,7 +142,7 @@ void TextDisplay::write(std::uint8_t code, std::uint8_t attribute) {
   const DisplayCell written{code, attribute};
   if (target == written) return;
   target = written;
-  changedRows_.set(static_cast<std::size_t>(cursorRow_));
+  changes_ |= rowBit(cursorRow_);
 }
 
 int TextDisplay::lastUsedRow() const {
@@ -124,21 +155,17 @@ int TextDisplay::lastUsedRow() const {
 }
 
 void TextDisplay::markAllChanged() {
-  changedRows_.set();
-  cursorChanged_ = true;
-  layoutChanged_ = true;
+  changes_ = kAllChanges;
 }
 
 void TextDisplay::clearChanges() {
-  changedRows_.reset();
-  cursorChanged_ = false;
-  layoutChanged_ = false;
+  changes_ = 0;
 }
 
 void TextDisplay::blank(int top, int left, int bottom, int right, std::uint8_t attribute) {
   for (int row = top; row <= bottom; ++row) {
     std::fill(&cells_[row][left], &cells_[row][right] + 1, DisplayCell{' ', attribute});
-    changedRows_.set(static_cast<std::size_t>(row));
+    changes_ |= rowBit(row);
   }
 }
 

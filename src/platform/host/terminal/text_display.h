@@ -6,7 +6,7 @@
 // date, so that only those go out.
 
 #include <array>
-#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -51,18 +51,28 @@ class TextDisplay {
   // The last row, counted from 0, that holds anything but blanks; -1 when all are blank.
   int lastUsedRow() const;
 
-  bool rowChanged(int row) const { return changedRows_.test(static_cast<std::size_t>(row)); }
-  bool cursorChanged() const { return cursorChanged_; }
-  bool layoutChanged() const { return layoutChanged_; }
-  bool anyChange() const { return changedRows_.any() || cursorChanged_ || layoutChanged_; }
+  bool rowChanged(int row) const { return (changes_ & rowBit(row)) != 0; }
+  bool cursorChanged() const { return (changes_ & kCursorChange) != 0; }
+  bool layoutChanged() const { return (changes_ & kLayoutChange) != 0; }
+  // Asked after every call of the video service, so it is one test of one word.
+  bool anyChange() const { return changes_ != 0; }
   // Everything counts as changed, as after the terminal lost what it showed.
   void markAllChanged();
   void clearChanges();
 
  private:
   static constexpr std::uint8_t kCursorHidden = 0x20;
+  // The change marks: a bit for each row, then the cursor and the layout.
+  static constexpr std::uint32_t kCursorChange = std::uint32_t{1} << kRows;
+  static constexpr std::uint32_t kLayoutChange = std::uint32_t{1} << (kRows + 1);
+  static constexpr std::uint32_t kAllChanges = (kLayoutChange << 1) - 1;
+  static constexpr std::uint32_t rowBit(int row) { return std::uint32_t{1} << row; }
 
   void blank(int top, int left, int bottom, int right, std::uint8_t attribute);
+  // Stores `codes` (at most a row of them) with `attribute` in `cells`; true when any cell
+  // held something else.
+  static bool storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
+                         std::uint8_t attribute);
 
   std::array<std::array<DisplayCell, kMaxColumns>, kRows> cells_{};
   std::uint8_t mode_ = 3;
@@ -71,9 +81,7 @@ class TextDisplay {
   int cursorColumn_ = 0;
   std::uint8_t cursorStart_ = 6;
   std::uint8_t cursorEnd_ = 7;
-  std::bitset<kRows> changedRows_;
-  bool cursorChanged_ = true;
-  bool layoutChanged_ = true;
+  std::uint32_t changes_ = kAllChanges;
 };
 
 // Codes whose glyph is an empty cell: NUL, the blank and the no-break space.

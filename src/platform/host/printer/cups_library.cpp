@@ -5,16 +5,12 @@
 namespace tarvelin::host {
 
 std::shared_ptr<const CupsLibrary> loadCupsLibrary(const std::string& soname, std::string& error) {
-  SharedLibrary library(soname);
-  auto table = std::make_shared<CupsLibrary>();
-#define TARVELIN_CUPS_BIND(name) library.bind(table->name, #name);
-  TARVELIN_CUPS_FUNCTIONS(TARVELIN_CUPS_BIND)
+  return loadFunctionTable<CupsLibrary>(soname, "printing through CUPS", error,
+                                        [](SharedLibrary& library, CupsLibrary& table) {
+#define TARVELIN_CUPS_BIND(name) library.bind(table.name, #name);
+                                          TARVELIN_CUPS_FUNCTIONS(TARVELIN_CUPS_BIND)
 #undef TARVELIN_CUPS_BIND
-  if (!library.failure().empty()) {
-    error = library.unusableFor("printing through CUPS");
-    return nullptr;
-  }
-  return table;
+                                        });
 }
 
 }  // namespace tarvelin::host

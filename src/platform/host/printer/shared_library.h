@@ -4,6 +4,7 @@
 // opened for good and never unloaded: libcups and fontconfig leave threads and exit handlers
 // behind that would run into code that is no longer there.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,21 @@ class SharedLibrary {
   void* handle_ = nullptr;
   std::string failure_;
 };
+
+// Opens `soname` and fills a new Table through `bindAll(library, table)`; null when the
+// library or one of the table's functions is missing, with `error` saying so in one line
+// that names `purpose`.
+template <typename Table, typename BindAll>
+std::shared_ptr<const Table> loadFunctionTable(const std::string& soname, std::string_view purpose,
+                                               std::string& error, BindAll bindAll) {
+  SharedLibrary library(soname);
+  auto table = std::make_shared<Table>();
+  bindAll(library, *table);
+  if (!library.failure().empty()) {
+    error = library.unusableFor(purpose);
+    return nullptr;
+  }
+  return table;
+}
 
 }  // namespace tarvelin::host

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <stdexcept>
 
 #include "devices/device_errors.h"
@@ -129,20 +128,15 @@ void PrinterOutput::printCharsThenLineEnd(Bytes text) {
   // run. Any other text takes the byte-by-byte rules.
   const bool fitsBeforeLastColumn =
       width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < width;
-  if (text.empty() || text.size() > kMaxTextLength || !fitsBeforeLastColumn ||
-      leadingPrintable(text) != text.size()) {
+  if (text.empty() || !fitsBeforeLastColumn || leadingPrintable(text) != text.size()) {
     writePrinterText(text);
     printLineEnd();
     return;
   }
-  std::array<std::uint8_t, kMaxTextLength + 2> line;
-  std::memcpy(line.data(), text.data(), text.size());
-  line[text.size()] = kCarriageReturn;
-  line[text.size() + 1] = kLineFeed;
-  const Bytes run(line.data(), text.size() + 2);
+  static constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
   const platform::PrintedRun sent =
-      printer_.printChars(printerNumber(devices_.printerTarget().device), run);
-  if (sent.accepted == run.size()) {
+      printer_.printCharsThen(printerNumber(devices_.printerTarget().device), text, kLineEnd);
+  if (sent.accepted == text.size() + kLineEnd.size()) {
     entry.column = 0;
     return;
   }

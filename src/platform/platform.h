@@ -146,6 +146,15 @@ class Printer {
     }
     return run;
   }
+  // `bytes` and then `end` as one run: what printChars of the two joined would give. A
+  // target that gathers bytes can take both without their being joined first.
+  virtual PrintedRun printCharsThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
+                                    std::span<const std::uint8_t> end) {
+    const PrintedRun first = printChars(printer, bytes);
+    if (first.accepted < bytes.size() || end.empty()) return first;
+    const PrintedRun rest = printChars(printer, end);
+    return {bytes.size() + rest.accepted, rest.status};
+  }
 };
 
 // The run-time's handlers of asynchronous events. The platform calls them: onBreakKey from

@@ -46,11 +46,13 @@ class ScriptedTarget final : public host::BufferedPrinter {
   std::deque<std::uint8_t> deliveries_;
 };
 
-// One step of a case: a run of bytes for printer `printer`, or an idle point when `idle`.
+// One step of a case: a run of bytes for printer `printer` (with `end` after it, sent as the
+// second part of one run), or an idle point when `idle`.
 struct Step {
   std::string bytes;
   bool idle = false;
   std::uint8_t printer = 0;
+  std::string end = {};
 };
 
 struct RunCase {
@@ -77,13 +79,18 @@ Replay replay(const RunCase& c, bool whole) {
       target.onIdle();
       continue;
     }
-    const std::span<const std::uint8_t> bytes(
-        reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size());
+    const auto spanOf = [](const std::string& text) {
+      return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                           text.size());
+    };
+    const std::string joined = step.bytes + step.end;
     platform::PrintedRun run;
-    if (whole) {
-      run = target.printChars(step.printer, bytes);
+    if (whole && !step.end.empty()) {
+      run = target.printCharsThen(step.printer, spanOf(step.bytes), spanOf(step.end));
+    } else if (whole) {
+      run = target.printChars(step.printer, spanOf(step.bytes));
     } else {
-      run = target.platform::Printer::printChars(step.printer, bytes);
+      run = target.platform::Printer::printChars(step.printer, spanOf(joined));
     }
     out.results.emplace_back(run.accepted, host::refuses(run.status) ? run.status : 0);
   }
@@ -119,7 +126,38 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"abc"}, {"", true}, {"defg"}, {"", true}}},
         RunCase{"JobThatCannotBegin", 8, kFaultStatus, {}, {{"abc"}, {"", true}}},
         RunCase{"AnotherPrinterNumber", 8, kReadyStatus, {}, {{"abc", false, 1}, {"", true}}},
-        RunCase{"EmptyRun", 8, kReadyStatus, {}, {{""}, {"a"}, {"", true}}}),
+        RunCase{"EmptyRun", 8, kReadyStatus, {}, {{""}, {"a"}, {"", true}}},
+        RunCase{"LinesWithTheirEnds",
+                16,
+                kReadyStatus,
+                {},
+                {{"ab", false, 0, "\r\n"}, {"cde", false, 0, "\r\n"}, {"", true}}},
+        RunCase{"LineWhoseEndFillsTheBuffer",
+                8,
+                kReadyStatus,
+                {},
+                {{"ab"}, {"cdef", false, 0, "\r\n"}, {"g"}, {"", true}}},
+        RunCase{"LineWhoseEndCrossesTheBuffer",
+                8,
+                kReadyStatus,
+                {},
+                {{"abc"}, {"defg", false, 0, "\r\n"}, {"", true}}},
+        RunCase{"LineThatBeginsAJob", 8, kReadyStatus, {}, {{"abc", false, 0, "\r\n"}, {"", true}}},
+        RunCase{"DeliveryFailsAtALineEnd",
+                8,
+                kReadyStatus,
+                {kFaultStatus},
+                {{"abcdef", false, 0, "\r\n"}, {"after", false, 0, "\r\n"}, {"", true}}},
+        RunCase{"HeldFailureBeforeALine",
+                8,
+                kReadyStatus,
+                {kTimeOutStatus},
+                {{"abc"}, {"", true}, {"de", false, 0, "\r\n"}, {"", true}}},
+        RunCase{"LineForAnotherPrinter",
+                8,
+                kReadyStatus,
+                {},
+                {{"a"}, {"bc", false, 1, "\r\n"}, {"", true}}}),
     host::testing::CaseName());
 
 }  // namespace

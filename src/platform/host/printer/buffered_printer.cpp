@@ -59,6 +59,20 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
   return run;
 }
 
+platform::PrintedRun BufferedPrinter::printCharsThen(std::uint8_t printer,
+                                                     std::span<const std::uint8_t> bytes,
+                                                     std::span<const std::uint8_t> end) {
+  // A listed line and its line end, which only join the open job's buffer, go in together.
+  if (printer == kLpt1 && heldFailure_ == 0 && jobOpen_ &&
+      held_ + bytes.size() + end.size() < bufferBytes_) {
+    std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
+    held_ += bytes.size();
+    for (std::uint8_t byte : end) buffer_[held_++] = byte;
+    return {bytes.size() + end.size(), kReadyStatus};
+  }
+  return Printer::printCharsThen(printer, bytes, end);
+}
+
 std::uint8_t BufferedPrinter::flush() {
   std::uint8_t result = kReadyStatus;
   if (held_ != 0) result = deliver(std::span(buffer_).first(held_));

@@ -27,6 +27,8 @@ class BufferedPrinter : public HostPrinter {
   // printChar, so a run gives exactly what its bytes sent one by one would.
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override;
+  platform::PrintedRun printCharsThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
+                                      std::span<const std::uint8_t> end) override;
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
   // is about to wait), so the next byte reports it instead.
   void onIdle() override;

@@ -35,7 +35,7 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
                                                  std::span<const std::uint8_t> bytes) {
   // Nearly every run of a listing only joins the open job's buffer.
   if (printer == kLpt1 && heldFailure_ == 0 && jobOpen_ && held_ + bytes.size() < bufferBytes_) {
-    std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
     held_ += bytes.size();
     return {bytes.size(), kReadyStatus};
   }
@@ -65,7 +65,7 @@ platform::PrintedRun BufferedPrinter::printCharsThen(std::uint8_t printer,
   // A listed line and its line end, which only join the open job's buffer, go in together.
   if (printer == kLpt1 && heldFailure_ == 0 && jobOpen_ &&
       held_ + bytes.size() + end.size() < bufferBytes_) {
-    std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
     held_ += bytes.size();
     for (std::uint8_t byte : end) buffer_[held_++] = byte;
     return {bytes.size() + end.size(), kReadyStatus};

@@ -29,11 +29,8 @@ RunFigures runHeadlessListing(const std::filesystem::path& corpus,
   printer->onIdle();
 
   RunFigures figures;
-  figures.seconds = user.listingSeconds();
-  figures.lines = user.listingPolls();
-  figures.errorCode = user.errorCode();
-  figures.outputHash = hashFile(target.capture, &figures.outputBytes);
-  discardOutput(target.capture);
+  user.measureListing(figures);
+  target.measureCapture(figures);
   return figures;
 }
 

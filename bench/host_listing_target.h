@@ -8,6 +8,7 @@
 
 #include "platform/host/disk/host_disk.h"
 #include "platform/host/printer/open_printer.h"
+#include "runs.h"
 
 namespace tarvelin::bench {
 
@@ -16,6 +17,12 @@ struct HostListingTarget {
       : disk(drivesFor(corpus)),
         capture(freshCapture(workDir)),
         printer(host::openHostPrinter(capture.string(), host::PrinterOptions{})) {}
+
+  // The capture's size and hash into `figures`; the capture is removed then.
+  void measureCapture(RunFigures& figures) const {
+    figures.outputHash = hashFile(capture, &figures.outputBytes);
+    discardOutput(capture);
+  }
 
   host::HostDisk disk;
   std::filesystem::path capture;

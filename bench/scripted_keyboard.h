@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "runs.h"
 #include "runtime/lifecycle.h"
 
 namespace tarvelin::bench {
@@ -37,6 +38,12 @@ class ScriptedKeyboard final : public platform::Keyboard {
   std::uint64_t listingPolls() const { return polls_; }
   // The code shown by the error screen, 0 when the listing did not fail.
   int errorCode() const { return errorCode_; }
+  // The listing's time, line count and error code into `figures`.
+  void measureListing(RunFigures& figures) const {
+    figures.seconds = listingSeconds();
+    figures.lines = listingPolls();
+    figures.errorCode = errorCode();
+  }
 
  private:
   using Clock = std::chrono::steady_clock;

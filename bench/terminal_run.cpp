@@ -38,12 +38,9 @@ RunFigures runTerminalListing(const std::filesystem::path& corpus,
     const ExitKind end = runtime.startRuntime();
     terminal.finish();
     if (end != ExitKind::Normal) throw std::runtime_error("abnormal end");
-    figures.seconds = user.listingSeconds();
-    figures.lines = user.listingPolls();
-    figures.errorCode = user.errorCode();
+    user.measureListing(figures);
   }
-  figures.outputHash = hashFile(target.capture, &figures.outputBytes);
-  discardOutput(target.capture);
+  target.measureCapture(figures);
   return figures;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "devices/record_scan.h"
 #include "platform/platform.h"
 #include "runtime/text_storage.h"
 
@@ -37,6 +38,7 @@ struct DiskFileName {
 
 struct RecordBuffer {
   std::array<std::uint8_t, kRecordSize> bytes{};
+  RecordControls controls;          // where the control bytes of `bytes` lie, found as it is read
   std::uint8_t validCount = 0;      // 128 while a record is held, 0 once the data has ended
   std::uint8_t remainingCount = 0;  // bytes not yet consumed; the next is at 128 - this
 };
@@ -120,15 +122,27 @@ class Devices {
   // consumes the first `count` of them, as that many readByte calls would; the run it
   // consumes must hold no end byte, whose reading ends the data.
   Bytes bufferedBytes(const Channel& channel) const {
-    if (channel.device != DeviceId::DiskFile) return {};
+    // A device Channel has nothing buffered without a test of its own: its record buffer is
+    // never filled, and its remainingCount stays 0.
     const RecordBuffer& buffer = channel.buffer;
     return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount);
+  }
+  // The whole record buffer and where its control bytes lie, the bytes already consumed
+  // included, for a reader that looks for the next control byte at the index where
+  // bufferedBytes begins.
+  RecordBytes recordBytes(const Channel& channel) const { return channel.buffer.bytes; }
+  const RecordControls& recordControls(const Channel& channel) const {
+    return channel.buffer.controls;
   }
   void consumeBytes(Channel& channel, std::size_t count) {
     channel.buffer.remainingCount =
         static_cast<std::uint8_t>(channel.buffer.remainingCount - count);
   }
   void readRecord(Channel& channel);
+  // When the record buffer of a disk Channel is used up, reads the next record, as readByte
+  // does when it needs one; false once the data has ended. A device Channel raises as
+  // readByte does.
+  bool refillRecordBuffer(Channel& channel);
 
   DeviceEntry& device(DeviceId id) { return table_[static_cast<std::size_t>(id)]; }
   const DeviceEntry& device(DeviceId id) const { return table_[static_cast<std::size_t>(id)]; }
@@ -143,6 +157,9 @@ class Devices {
   std::optional<std::uint8_t> readByteFromRecords(Channel& channel);
   // Raises 68 "Device Unavailable" for a device row that is not available.
   void requireAvailable(DeviceId id) const;
+  // Raises for a Channel that is no disk file: 68 when its device is not available, else 5
+  // "Illegal function call".
+  void requireDiskFile(const Channel& channel) const;
   // Raises 7 "Out of memory" when no Channel can be made.
   std::unique_ptr<Channel> allocateChannel();
   // Raises 52 "Bad file number" when no Channel has the number.

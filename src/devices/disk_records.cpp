@@ -21,36 +21,47 @@ void endData(RecordBuffer& buffer) {
 
 }  // namespace
 
-void Devices::readRecord(Channel& channel) {
+void Devices::requireDiskFile(const Channel& channel) const {
+  // A disk file is always available, so only a device Channel has anything to check.
+  if (channel.device == DeviceId::DiskFile) return;
   requireAvailable(channel.device);
-  if (channel.device != DeviceId::DiskFile) raiseError(device_error::kIllegalFunctionCall);
+  // This program reads no keyboard Channel byte by byte: its one reader of lines works on
+  // disk files only.
+  raiseError(device_error::kIllegalFunctionCall);
+}
+
+void Devices::readRecord(Channel& channel) {
+  requireDiskFile(channel);
   RecordBuffer& buffer = channel.buffer;
-  buffer.bytes.fill(0);
   // Until the platform answers, a record is due and nothing of it is consumed: a critical
   // error that abandons the read leaves the Channel to read the same record again.
   buffer.validCount = kFullRecord;
   buffer.remainingCount = 0;
+  // The platform fills the whole buffer, the zero bytes after the end of a partial last
+  // record included, so nothing of the record before can show through.
   const platform::RecordRead result =
       disk_.readRecord(channel.file, channel.nextRecord, buffer.bytes);
   ++channel.nextRecord;
   if (result == platform::RecordRead::Whole || result == platform::RecordRead::Partial) {
+    buffer.controls = findControlBytes(buffer.bytes);
     buffer.remainingCount = kFullRecord;
   } else {
     endData(buffer);
   }
 }
 
-std::optional<std::uint8_t> Devices::readByteFromRecords(Channel& channel) {
-  requireAvailable(channel.device);
-  // This program reads no keyboard Channel byte by byte: its one reader of lines works on
-  // disk files only.
-  if (channel.device != DeviceId::DiskFile) raiseError(device_error::kIllegalFunctionCall);
+bool Devices::refillRecordBuffer(Channel& channel) {
+  requireDiskFile(channel);
   RecordBuffer& buffer = channel.buffer;
-  if (buffer.remainingCount == 0) {
-    if (buffer.validCount == 0) return std::nullopt;
-    readRecord(channel);
-    if (buffer.validCount == 0) return std::nullopt;
-  }
+  if (buffer.remainingCount != 0) return true;
+  if (buffer.validCount == 0) return false;
+  readRecord(channel);
+  return buffer.validCount != 0;
+}
+
+std::optional<std::uint8_t> Devices::readByteFromRecords(Channel& channel) {
+  if (!refillRecordBuffer(channel)) return std::nullopt;
+  RecordBuffer& buffer = channel.buffer;
   const std::uint8_t byte = nextByteOf(buffer);
   --buffer.remainingCount;
   if (byte == kEndOfFileByte) {
@@ -62,15 +73,13 @@ std::optional<std::uint8_t> Devices::readByteFromRecords(Channel& channel) {
 }
 
 void Devices::unreadByte(Channel& channel) {
-  requireAvailable(channel.device);
-  if (channel.device != DeviceId::DiskFile) raiseError(device_error::kIllegalFunctionCall);
+  requireDiskFile(channel);
   if (channel.buffer.remainingCount < kFullRecord) ++channel.buffer.remainingCount;
 }
 
 std::int16_t Devices::isEndOfFile(ChannelNumber number) {
   Channel& channel = requireChannel(number);
-  requireAvailable(channel.device);
-  if (channel.device != DeviceId::DiskFile) raiseError(device_error::kIllegalFunctionCall);
+  requireDiskFile(channel);
   RecordBuffer& buffer = channel.buffer;
   for (;;) {
     if (buffer.validCount == 0) return -1;

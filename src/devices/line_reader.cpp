@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "devices/device_errors.h"
-#include "runtime/byte_scan.h"
+#include "devices/record_scan.h"
 
 namespace tarvelin {
 
@@ -25,14 +25,19 @@ constexpr std::array<bool, 256> kHasOwnRule = [] {
   return table;
 }();
 
-// How many bytes from the start of `bytes` have no rule of their own. All those that do lie
-// below 20h, so the runs of bytes above it are passed over whole.
-std::size_t ordinaryRun(Bytes bytes) {
-  std::size_t run = 0;
+// How many bytes of the record buffer from index `from` on, up to index `limit`, have no
+// rule of their own. All those that do are control bytes, so the runs between control bytes
+// are passed over whole.
+std::size_t ordinaryRun(const Devices& devices, const Channel& channel, std::size_t from,
+                        std::size_t limit) {
+  const RecordBytes record = devices.recordBytes(channel);
+  const RecordControls& controls = devices.recordControls(channel);
+  std::size_t at = from;
   for (;;) {
-    run += leadingPrintable(bytes.subspan(run));
-    if (run == bytes.size() || kHasOwnRule[bytes[run]]) return run;
-    ++run;
+    at = nextControlByte(controls, at);
+    if (at >= limit) return limit - from;
+    if (kHasOwnRule[record[at]]) return at - from;
+    ++at;
   }
 }
 }  // namespace
@@ -47,18 +52,6 @@ void LineReader::selectInputChannel(ChannelNumber number) {
   selectedNumber_ = number;
 }
 
-std::optional<Bytes> LineReader::takeBufferedLine(Channel& channel, std::size_t& ordinary) {
-  const Bytes buffered = devices_.bufferedBytes(channel);
-  const std::size_t run = ordinaryRun(buffered.first(std::min(buffered.size(), kMaxTextLength)));
-  ordinary = run;
-  if (run == kMaxTextLength || run + 1 >= buffered.size() || buffered[run] != kCarriageReturn ||
-      buffered[run + 1] != kLineFeed) {
-    return std::nullopt;
-  }
-  devices_.consumeBytes(channel, run + 2);
-  return buffered.first(run);
-}
-
 TextValue LineReader::readLine() {
   Channel* selected = printing_.inputSelection();
   // Every read of the program follows its own selection; a read without one is a fault of
@@ -69,51 +62,83 @@ TextValue LineReader::readLine() {
   }
   Channel& channel = *selected;
 
-  std::size_t ordinary = 0;
-  if (std::optional<Bytes> whole = takeBufferedLine(channel, ordinary)) {
-    return storage_.make(*whole);
+  // Most lines lie whole in the record buffer, bytes of 20h and above up to a CR LF, so the
+  // first control byte is the CR: such a line is taken with its CR LF, and its bytes (still
+  // in the buffer) are the text. The bytes are consumed before the text is made, as the byte
+  // rules consume them, so a text that cannot be made leaves the Channel where those rules
+  // leave it. A record is shorter than the longest line, so no line can stop at its 255th
+  // byte here.
+  static_assert(kRecordSize < kMaxTextLength);
+  const Bytes buffered = devices_.bufferedBytes(channel);
+  const std::size_t from = kRecordSize - buffered.size();
+  const std::size_t text = nextControlByte(devices_.recordControls(channel), from) - from;
+  if (endsLineAt(buffered, text)) {
+    devices_.consumeBytes(channel, text + 2);
+    return storage_.make(buffered.first(text));
   }
+  return assembleLine(channel, ordinaryRun(devices_, channel, from, kRecordSize));
+}
 
-  // The ordinary bytes the buffer begins with are stored as the byte rules would store
-  // them, one by one; the rules take over at the first byte after them.
+bool LineReader::endsLineAt(Bytes buffered, std::size_t at) {
+  return at + 1 < buffered.size() && buffered[at] == kCarriageReturn &&
+         buffered[at + 1] == kLineFeed;
+}
+
+TextValue LineReader::assembleLine(Channel& channel, std::size_t run) {
   std::array<std::uint8_t, kMaxTextLength> line;
-  if (ordinary != 0) {
-    std::memcpy(line.data(), devices_.bufferedBytes(channel).data(), ordinary);
-    devices_.consumeBytes(channel, ordinary);
-  }
-  std::size_t length = ordinary;
-
-  std::optional<std::uint8_t> next = devices_.readByte(channel);
-  if (!next && length == 0) raiseError(device_error::kInputPastEnd);
-
+  std::size_t length = 0;
+  // Whether a byte of the data has been taken: a line read that finds the data already
+  // ended is an error, an empty line is not.
+  bool taken = false;
   // Set while the bytes stored last were LFs: a CR right after them is an ordinary byte.
   bool afterLineFeed = false;
-  while (next) {
-    const std::uint8_t byte = *next;
-    if (byte == kCarriageReturn && !afterLineFeed) {
-      const std::optional<std::uint8_t> following = devices_.readByte(channel);
-      if (following && *following != kLineFeed) devices_.unreadByte(channel);
-      break;
-    }
-    afterLineFeed = byte == kLineFeed;
-    if (byte != 0) {
-      line[length++] = byte;
-      // The rest of a long line stays unread and begins the next line.
-      if (length == line.size()) break;
-    }
-    // The bytes that follow up to the next one with a rule of its own are stored as they
-    // are, so they are taken from the record buffer as one run.
-    const Bytes buffered = devices_.bufferedBytes(channel);
-    const std::size_t room = std::min(buffered.size(), line.size() - length);
-    const std::size_t run = ordinaryRun(buffered.first(room));
+  for (;;) {
+    // `run` ordinary bytes lead the record buffer; they are stored as they are.
+    Bytes buffered = devices_.bufferedBytes(channel);
     if (run != 0) {
       std::memcpy(line.data() + length, buffered.data(), run);
       devices_.consumeBytes(channel, run);
       length += run;
+      taken = true;
       afterLineFeed = false;
+      // The rest of a long line stays unread and begins the next line.
       if (length == line.size()) break;
+      buffered = buffered.subspan(run);
     }
-    next = devices_.readByte(channel);
+    // A CR and the LF after it, both still in the buffer, do at once what the two byte
+    // reads of the rules below would do.
+    if (!afterLineFeed && endsLineAt(buffered, 0)) {
+      devices_.consumeBytes(channel, 2);
+      break;
+    }
+    if (buffered.empty()) {
+      // The line goes on in the next record, which is scanned like the first.
+      if (!devices_.refillRecordBuffer(channel)) {
+        if (!taken) raiseError(device_error::kInputPastEnd);
+        break;
+      }
+    } else {
+      // A byte with a rule of its own, taken by the byte rules.
+      const std::optional<std::uint8_t> next = devices_.readByte(channel);
+      if (!next) {
+        if (!taken) raiseError(device_error::kInputPastEnd);
+        break;
+      }
+      taken = true;
+      const std::uint8_t byte = *next;
+      if (byte == kCarriageReturn && !afterLineFeed) {
+        const std::optional<std::uint8_t> following = devices_.readByte(channel);
+        if (following && *following != kLineFeed) devices_.unreadByte(channel);
+        break;
+      }
+      afterLineFeed = byte == kLineFeed;
+      if (byte != 0) {
+        line[length++] = byte;
+        if (length == line.size()) break;
+      }
+    }
+    const std::size_t from = kRecordSize - devices_.bufferedBytes(channel).size();
+    run = ordinaryRun(devices_, channel, from, std::min(kRecordSize, from + line.size() - length));
   }
   return storage_.make(Bytes(line.data(), length));
 }

@@ -3,8 +3,6 @@
 // Turns the byte stream of a disk channel into lines: CR ends a line (an LF after it goes
 // with it), LF does not, zero bytes vanish, and a line stops at 255 bytes.
 
-#include <optional>
-
 #include "console/printing.h"
 #include "devices/channels.h"
 #include "runtime/text_storage.h"
@@ -21,13 +19,12 @@ class LineReader {
   TextValue readLine();
 
  private:
-  // Most lines lie whole in the record buffer, ordinary bytes up to a CR LF: such a line is
-  // consumed with its CR LF, and its bytes (still in the buffer) are returned. The bytes are
-  // consumed before the text is made, as the byte rules consume them, so a text that cannot
-  // be made leaves the Channel where those rules leave it. Any other line: nullopt, nothing
-  // consumed, and `ordinary` is how many bytes at the start of the buffer are stored as they
-  // are, which the byte rules need not look at again.
-  std::optional<Bytes> takeBufferedLine(Channel& channel, std::size_t& ordinary);
+  // Whether a CR and an LF, both in `buffered`, begin at index `at`.
+  static bool endsLineAt(Bytes buffered, std::size_t at);
+  // Any line but one that lies whole in the record buffer before a CR LF: the byte rules,
+  // with the runs of ordinary bytes taken whole from the buffer. `run` ordinary bytes lead
+  // the buffer.
+  TextValue assembleLine(Channel& channel, std::size_t run);
 
   Devices& devices_;
   Printing& printing_;

@@ -84,7 +84,7 @@ inline constexpr std::size_t kRecordBytes = 128;
 enum class RecordRead : std::uint8_t {
   Whole = 0,    // a whole record
   NoData = 1,   // nothing at or after this record
-  Partial = 3,  // the last, partial record; the bytes after the end are left zero
+  Partial = 3,  // the last, partial record; the bytes after the end are zero
 };
 
 class Disk {
@@ -93,7 +93,10 @@ class Disk {
   // nullopt when the file cannot be opened (no such file). A hardware failure calls
   // InterruptHandlers::onCriticalError from inside the call instead.
   virtual std::optional<FileHandle> openFile(const FileControlName& name) = 0;
-  // Reads record `record` into `buffer` (which the caller has zeroed).
+  // Reads record `record` into `buffer` and fills all of it: a partial last record is
+  // followed by zero bytes up to the record's end, so the caller need not clear the buffer
+  // first. With NoData, or when a hardware failure abandons the call, the buffer holds
+  // nothing the caller may use.
   virtual RecordRead readRecord(FileHandle file, std::uint32_t record,
                                 std::span<std::uint8_t, kRecordBytes> buffer) = 0;
   // A failure the close itself reports is the caller's to ignore; a hardware failure goes

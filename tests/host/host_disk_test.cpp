@@ -233,8 +233,10 @@ class HostDiskRecordTest : public ::testing::Test {
   }
 
   using Record = std::array<std::uint8_t, platform::kRecordBytes>;
+  // The buffer is left dirty before each read: the disk itself must write every byte, the
+  // zero bytes after the end of a partial record included.
   platform::RecordRead read(platform::FileHandle file, std::uint32_t index, Record& record) {
-    record.fill(0);
+    record.fill(0xEE);
     return disk.readRecord(file, index, record);
   }
 
@@ -322,6 +324,31 @@ TEST_F(HostDiskRecordTest, BytesAppendedAfterTheOpenAreNotRead) {
   EXPECT_EQ(record[71], patternByte(199));
   EXPECT_EQ(record[72], 0);
   EXPECT_EQ(read(*file, 2, record), platform::RecordRead::NoData);
+}
+
+TEST_F(HostDiskRecordTest, TwoOpenFilesReadInTurnEachGiveTheirOwnRecords) {
+  writeFile(dir / "first.txt", pattern(400));
+  writeFile(dir / "second.txt", std::string(300, 's'));
+  const auto first = disk.openFile(fcb("FIRST.TXT"));
+  const auto second = disk.openFile(fcb("SECOND.TXT"));
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(second.has_value());
+  Record record{};
+  for (std::uint32_t index = 0; index < 2; ++index) {
+    ASSERT_EQ(read(*first, index, record), platform::RecordRead::Whole);
+    EXPECT_EQ(record[5], patternByte(index * 128 + 5)) << "record " << index;
+    ASSERT_EQ(read(*second, index, record), platform::RecordRead::Whole);
+    EXPECT_EQ(record[5], 's') << "record " << index;
+  }
+  // The file read last is closed: its handle reads nothing, and the other file still reads
+  // its own bytes.
+  disk.closeFile(*second);
+  EXPECT_EQ(read(*second, 0, record), platform::RecordRead::NoData);
+  ASSERT_EQ(read(*first, 3, record), platform::RecordRead::Partial);
+  EXPECT_EQ(record[15], patternByte(3 * 128 + 15));
+  EXPECT_EQ(record[16], 0);
+  disk.closeFile(*first);
+  EXPECT_EQ(read(*first, 0, record), platform::RecordRead::NoData);
 }
 
 TEST_F(HostDiskRecordTest, ReadErrorIsAMediaErrorAndLeavesTheFileUsable) {

@@ -253,6 +253,7 @@ RecordRead VirtualMachine::readRecord(FileHandle file, std::uint32_t record,
   if (start >= f.bytes.size()) return RecordRead::NoData;
   const std::size_t n = std::min<std::size_t>(kRecordBytes, f.bytes.size() - start);
   std::memcpy(buffer.data(), f.bytes.data() + start, n);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), 0);
   return n == kRecordBytes ? RecordRead::Whole : RecordRead::Partial;
 }
 

@@ -133,30 +133,55 @@ void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
   file.windowBytes = got;
 }
 
+HostDisk::OpenFile* HostDisk::findOpenFile(platform::FileHandle file) {
+  // A listing reads one file record after record, so the file of the last read is nearly
+  // always the one asked for again.
+  if (lastOpen_ != nullptr && file == lastHandle_) return lastOpen_;
+  const auto found = files_.find(file);
+  if (found == files_.end()) return nullptr;
+  lastHandle_ = file;
+  lastOpen_ = &found->second;
+  return lastOpen_;
+}
+
 platform::RecordRead HostDisk::readRecord(platform::FileHandle file, std::uint32_t record,
                                           std::span<std::uint8_t, platform::kRecordBytes> buffer) {
-  const auto found = files_.find(file);
-  if (found == files_.end()) return platform::RecordRead::NoData;
-  OpenFile& open = found->second;
+  OpenFile* const open = findOpenFile(file);
+  if (open == nullptr) return platform::RecordRead::NoData;
 
   const std::uint64_t offset = std::uint64_t{record} * platform::kRecordBytes;
+  // The records that follow one another lie whole in the window that the first of them
+  // filled; only the first record of a window and the last of the file need more.
+  if (offset >= open->windowStart &&
+      offset - open->windowStart + platform::kRecordBytes <= open->windowBytes) {
+    std::memcpy(buffer.data(), open->window.data() + (offset - open->windowStart),
+                platform::kRecordBytes);
+    return platform::RecordRead::Whole;
+  }
+
+  return readRecordBeyondWindow(*open, offset, buffer);
+}
+
+platform::RecordRead HostDisk::readRecordBeyondWindow(
+    OpenFile& open, std::uint64_t offset, std::span<std::uint8_t, platform::kRecordBytes> buffer) {
   const auto available = [&]() -> std::uint64_t {
     const std::uint64_t end = open.windowStart + open.windowBytes;
     return offset >= open.windowStart && offset < end ? end - offset : 0;
   };
-  const bool inWindow = offset >= open.windowStart &&
-                        (available() >= platform::kRecordBytes || open.windowReachesEnd);
-  if (!inWindow) fillWindow(open, offset);
+  // A window that reaches the end of the file already holds all there is from its start on.
+  if (offset < open.windowStart || !open.windowReachesEnd) fillWindow(open, offset);
 
   const std::size_t count =
       static_cast<std::size_t>(std::min<std::uint64_t>(available(), platform::kRecordBytes));
   if (count == 0) return platform::RecordRead::NoData;
   std::memcpy(buffer.data(), open.window.data() + (offset - open.windowStart), count);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), 0);
   return count == platform::kRecordBytes ? platform::RecordRead::Whole
                                          : platform::RecordRead::Partial;
 }
 
 void HostDisk::closeFile(platform::FileHandle file) {
+  if (lastOpen_ != nullptr && file == lastHandle_) lastOpen_ = nullptr;
   files_.erase(file);
 }
 

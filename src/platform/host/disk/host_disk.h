@@ -61,13 +61,24 @@ class HostDisk final : public platform::Disk {
     bool windowReachesEnd = false;  // the last read of the window met the end of the file
   };
 
+  // nullptr for a handle that is not open.
+  OpenFile* findOpenFile(platform::FileHandle file);
   [[noreturn]] void criticalError(std::uint8_t dosError);
   UniqueFd openDriveDirectory(std::uint8_t drive);
   void fillWindow(OpenFile& file, std::uint64_t offset);
+  // A record that does not lie whole in the window: it takes a new window, or it is the
+  // last, partial record, or there is none. Kept out of readRecord, whose every call would
+  // otherwise pay for what these few need.
+  [[gnu::noinline]] platform::RecordRead readRecordBeyondWindow(
+      OpenFile& open, std::uint64_t offset, std::span<std::uint8_t, platform::kRecordBytes> buffer);
 
   DriveMap drives_;
   platform::InterruptHandlers* handlers_ = nullptr;
   std::map<platform::FileHandle, OpenFile> files_;
+  // The file of the last record read, while it is open; a node of the map stays where it is
+  // until its file is closed.
+  OpenFile* lastOpen_ = nullptr;
+  platform::FileHandle lastHandle_ = 0;
   platform::FileHandle nextHandle_ = 1;
   ReadAt readAt_ = ::pread;
 };

@@ -122,8 +122,8 @@ class Devices {
   // consumes the first `count` of them, as that many readByte calls would; the run it
   // consumes must hold no end byte, whose reading ends the data.
   Bytes bufferedBytes(const Channel& channel) const {
-    // A device Channel has nothing buffered without a test of its own: its record buffer is
-    // never filled, and its remainingCount stays 0.
+    // A device Channel needs no test of its own: its record buffer is never filled, so its
+    // remainingCount stays 0 and nothing is buffered.
     const RecordBuffer& buffer = channel.buffer;
     return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount);
   }
@@ -139,9 +139,9 @@ class Devices {
         static_cast<std::uint8_t>(channel.buffer.remainingCount - count);
   }
   void readRecord(Channel& channel);
-  // When the record buffer of a disk Channel is used up, reads the next record, as readByte
-  // does when it needs one; false once the data has ended. A device Channel raises as
-  // readByte does.
+  // Makes sure the record buffer of a disk Channel holds a byte not yet consumed: when it is
+  // used up, the next record is read, as readByte reads it. False once the data has ended.
+  // A device Channel raises as readByte does.
   bool refillRecordBuffer(Channel& channel);
 
   DeviceEntry& device(DeviceId id) { return table_[static_cast<std::size_t>(id)]; }

@@ -26,18 +26,15 @@ constexpr std::array<bool, 256> kHasOwnRule = [] {
 }();
 
 // How many bytes of the record buffer from index `from` on, up to index `limit`, have no
-// rule of their own. All those that do are control bytes, so the runs between control bytes
-// are passed over whole.
+// rule of their own, given the index of the first control byte at or after `from`. All the
+// bytes with a rule are control bytes, so the runs between control bytes are passed over
+// whole.
 std::size_t ordinaryRun(const Devices& devices, const Channel& channel, std::size_t from,
-                        std::size_t limit) {
+                        std::size_t control, std::size_t limit) {
   const RecordBytes record = devices.recordBytes(channel);
-  const RecordControls& controls = devices.recordControls(channel);
-  std::size_t at = from;
-  for (;;) {
-    at = nextControlByte(controls, at);
+  for (std::size_t at = control;; at = nextControlByte(devices.recordControls(channel), at + 1)) {
     if (at >= limit) return limit - from;
     if (kHasOwnRule[record[at]]) return at - from;
-    ++at;
   }
 }
 }  // namespace
@@ -71,12 +68,13 @@ TextValue LineReader::readLine() {
   static_assert(kRecordSize < kMaxTextLength);
   const Bytes buffered = devices_.bufferedBytes(channel);
   const std::size_t from = kRecordSize - buffered.size();
-  const std::size_t text = nextControlByte(devices_.recordControls(channel), from) - from;
+  const std::size_t control = nextControlByte(devices_.recordControls(channel), from);
+  const std::size_t text = control - from;
   if (endsLineAt(buffered, text)) {
     devices_.consumeBytes(channel, text + 2);
     return storage_.make(buffered.first(text));
   }
-  return assembleLine(channel, ordinaryRun(devices_, channel, from, kRecordSize));
+  return assembleLine(channel, ordinaryRun(devices_, channel, from, control, kRecordSize));
 }
 
 bool LineReader::endsLineAt(Bytes buffered, std::size_t at) {
@@ -138,7 +136,9 @@ TextValue LineReader::assembleLine(Channel& channel, std::size_t run) {
       }
     }
     const std::size_t from = kRecordSize - devices_.bufferedBytes(channel).size();
-    run = ordinaryRun(devices_, channel, from, std::min(kRecordSize, from + line.size() - length));
+    run = ordinaryRun(devices_, channel, from,
+                      nextControlByte(devices_.recordControls(channel), from),
+                      std::min(kRecordSize, from + line.size() - length));
   }
   return storage_.make(Bytes(line.data(), length));
 }

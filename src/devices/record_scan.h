@@ -30,16 +30,18 @@ struct RecordControls {
 inline RecordControls findControlBytes(RecordBytes record) {
   RecordControls controls;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: a byte is below 20h exactly when it minus 1Fh, saturated at 0,
-  // is 0.
-  const __m128i highestControl = _mm_set1_epi8(0x1F);
-  const __m128i zero = _mm_setzero_si128();
-  for (std::size_t block = 0; block < record.size(); block += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record.data() + block));
-    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, highestControl), zero);
-    const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(control) & 0xFFFF);
-    controls.words[block / RecordControls::kWordBits] |= bits
-                                                         << (block % RecordControls::kWordBits);
+  // Sixteen bytes at a time: 60h added with saturation leaves the top bit clear exactly in
+  // the bytes below 20h, so the bits gathered are those of the other bytes.
+  const __m128i toTopBit = _mm_set1_epi8(0x60);
+  for (std::size_t word = 0; word < controls.words.size(); ++word) {
+    std::uint64_t others = 0;
+    for (std::size_t block = 0; block < RecordControls::kWordBits; block += 16) {
+      const std::uint8_t* const at = record.data() + word * RecordControls::kWordBits + block;
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const auto topBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(bytes, toTopBit)));
+      others |= std::uint64_t{topBits} << block;
+    }
+    controls.words[word] = ~others;
   }
 #else
   for (std::size_t i = 0; i < record.size(); ++i) {

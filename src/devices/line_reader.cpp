@@ -69,12 +69,43 @@ TextValue LineReader::readLine() {
   const Bytes buffered = devices_.bufferedBytes(channel);
   const std::size_t from = kRecordSize - buffered.size();
   const std::size_t control = nextControlByte(devices_.recordControls(channel), from);
-  const std::size_t text = control - from;
-  if (endsLineAt(buffered, text)) {
-    devices_.consumeBytes(channel, text + 2);
-    return storage_.make(buffered.first(text));
+  const std::size_t length = control - from;
+  if (endsLineAt(buffered, length)) {
+    devices_.consumeBytes(channel, length + 2);
+    return storage_.make(buffered.first(length));
   }
-  return assembleLine(channel, ordinaryRun(devices_, channel, from, control, kRecordSize));
+
+  // The rest of the record is all bytes of 20h and above: the line goes on in the next.
+  if (control == kRecordSize && !buffered.empty()) return joinAcrossRecords(channel, from);
+  LineBytes line;
+  return assembleLine(channel, line, 0);
+}
+
+TextValue LineReader::joinAcrossRecords(Channel& channel, std::size_t from) {
+  // Each record is copied whole, to where its part of the line belongs: a copy of a fixed
+  // size costs less than one of only the part, and the bytes around the line are never
+  // looked at. The two parts are shorter than a line may be.
+  static_assert(2 * kRecordSize - 2 < kMaxTextLength);
+  std::array<std::uint8_t, 2 * kRecordSize> joined;
+  const RecordBytes record = devices_.recordBytes(channel);
+  std::memcpy(joined.data(), record.data(), kRecordSize);
+  const std::size_t head = kRecordSize - from;
+  devices_.consumeBytes(channel, head);
+  // The used-up buffer is refilled as a byte read would refill it.
+  if (!devices_.refillRecordBuffer(channel)) {
+    return storage_.make(Bytes(joined).subspan(from, head));
+  }
+  const Bytes next = devices_.bufferedBytes(channel);
+  const std::size_t rest = nextControlByte(devices_.recordControls(channel), 0);
+  // The refilled buffer holds the whole new record, which the copy takes from its start.
+  if (next.size() == kRecordSize && endsLineAt(next, rest)) {
+    std::memcpy(joined.data() + kRecordSize, record.data(), kRecordSize);
+    devices_.consumeBytes(channel, rest + 2);
+    return storage_.make(Bytes(joined).subspan(from, head + rest));
+  }
+  LineBytes line;
+  std::memcpy(line.data(), joined.data() + from, head);
+  return assembleLine(channel, line, head);
 }
 
 bool LineReader::endsLineAt(Bytes buffered, std::size_t at) {
@@ -82,17 +113,19 @@ bool LineReader::endsLineAt(Bytes buffered, std::size_t at) {
          buffered[at + 1] == kLineFeed;
 }
 
-TextValue LineReader::assembleLine(Channel& channel, std::size_t run) {
-  std::array<std::uint8_t, kMaxTextLength> line;
-  std::size_t length = 0;
+TextValue LineReader::assembleLine(Channel& channel, LineBytes& line, std::size_t length) {
   // Whether a byte of the data has been taken: a line read that finds the data already
   // ended is an error, an empty line is not.
-  bool taken = false;
+  bool taken = length != 0;
   // Set while the bytes stored last were LFs: a CR right after them is an ordinary byte.
   bool afterLineFeed = false;
   for (;;) {
-    // `run` ordinary bytes lead the record buffer; they are stored as they are.
+    // The ordinary bytes that lead the record buffer are stored as they are.
     Bytes buffered = devices_.bufferedBytes(channel);
+    const std::size_t from = kRecordSize - buffered.size();
+    const std::size_t run = ordinaryRun(devices_, channel, from,
+                                        nextControlByte(devices_.recordControls(channel), from),
+                                        std::min(kRecordSize, from + line.size() - length));
     if (run != 0) {
       std::memcpy(line.data() + length, buffered.data(), run);
       devices_.consumeBytes(channel, run);
@@ -115,30 +148,26 @@ TextValue LineReader::assembleLine(Channel& channel, std::size_t run) {
         if (!taken) raiseError(device_error::kInputPastEnd);
         break;
       }
-    } else {
-      // A byte with a rule of its own, taken by the byte rules.
-      const std::optional<std::uint8_t> next = devices_.readByte(channel);
-      if (!next) {
-        if (!taken) raiseError(device_error::kInputPastEnd);
-        break;
-      }
-      taken = true;
-      const std::uint8_t byte = *next;
-      if (byte == kCarriageReturn && !afterLineFeed) {
-        const std::optional<std::uint8_t> following = devices_.readByte(channel);
-        if (following && *following != kLineFeed) devices_.unreadByte(channel);
-        break;
-      }
-      afterLineFeed = byte == kLineFeed;
-      if (byte != 0) {
-        line[length++] = byte;
-        if (length == line.size()) break;
-      }
+      continue;
     }
-    const std::size_t from = kRecordSize - devices_.bufferedBytes(channel).size();
-    run = ordinaryRun(devices_, channel, from,
-                      nextControlByte(devices_.recordControls(channel), from),
-                      std::min(kRecordSize, from + line.size() - length));
+    // A byte with a rule of its own, taken by the byte rules.
+    const std::optional<std::uint8_t> next = devices_.readByte(channel);
+    if (!next) {
+      if (!taken) raiseError(device_error::kInputPastEnd);
+      break;
+    }
+    taken = true;
+    const std::uint8_t byte = *next;
+    if (byte == kCarriageReturn && !afterLineFeed) {
+      const std::optional<std::uint8_t> following = devices_.readByte(channel);
+      if (following && *following != kLineFeed) devices_.unreadByte(channel);
+      break;
+    }
+    afterLineFeed = byte == kLineFeed;
+    if (byte != 0) {
+      line[length++] = byte;
+      if (length == line.size()) break;
+    }
   }
   return storage_.make(Bytes(line.data(), length));
 }

@@ -95,11 +95,11 @@ TextValue LineReader::joinAcrossRecords(Channel& channel, std::size_t from) {
   if (!devices_.refillRecordBuffer(channel)) {
     return storage_.make(Bytes(joined).subspan(from, head));
   }
+  std::memcpy(joined.data() + kRecordSize, record.data(), kRecordSize);
   const Bytes next = devices_.bufferedBytes(channel);
   const std::size_t rest = nextControlByte(devices_.recordControls(channel), 0);
   // The refilled buffer holds the whole new record, which the copy takes from its start.
   if (next.size() == kRecordSize && endsLineAt(next, rest)) {
-    std::memcpy(joined.data() + kRecordSize, record.data(), kRecordSize);
     devices_.consumeBytes(channel, rest + 2);
     return storage_.make(Bytes(joined).subspan(from, head + rest));
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "console/tones.h"
 #include "runtime/byte_scan.h"
@@ -63,6 +64,28 @@ std::size_t cellRun(Bytes codes) {
     if (run == codes.size() || !kFillsOneCell[codes[run]]) return run;
     ++run;
   }
+}
+
+// Whether no code of `codes` lies below 20h, so that each of them only fills a cell. The
+// screen's texts are mostly short, and a text of up to sixteen bytes is covered whole by two
+// overlapping loads of its first and last bytes, with no loop: a byte below 20h anywhere in
+// a block flags the block. Below four bytes, the first, middle and last are all of them.
+bool allAboveControls(Bytes codes) {
+  using byte_scan_detail::controlFlags;
+  using byte_scan_detail::load8;
+  const std::size_t size = codes.size();
+  const std::uint8_t* const at = codes.data();
+  if (size > 16) return leadingPrintable(codes) == size;
+  if (size >= 8) return (controlFlags(load8(at)) | controlFlags(load8(at + size - 8))) == 0;
+  if (size >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, at, sizeof first);
+    std::memcpy(&last, at + size - 4, sizeof last);
+    return controlFlags(first | (std::uint64_t{last} << 32)) == 0;
+  }
+  if (size == 0) return true;
+  return std::min({at[0], at[size / 2], at[size - 1]}) >= 0x20;
 }
 
 std::uint8_t widthOfMode(std::uint8_t mode) {
@@ -203,21 +226,58 @@ void TextScreen::writeScreenChar(std::uint8_t code) {
   } while ((cursor_.column - 1) % kTabStop != 0);
 }
 
-void TextScreen::writeScreenText(Bytes text) {
-  if (text.empty()) return;
+std::size_t TextScreen::cellsBeforeRowEnd() const {
+  return width_ > cursor_.column ? width_ - cursor_.column : 0;
+}
+
+void TextScreen::writeCellRun(Bytes codes) {
+  video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
+                      static_cast<std::uint8_t>(cursor_.column - 1), codes, textAttribute_);
+  cursor_.column = static_cast<std::uint8_t>(cursor_.column + codes.size());
+}
+
+inline void TextScreen::writeFromSentCursor(Bytes text) {
   // Character by character as writeScreenChar goes, but the cursor sent after one character
   // is already where the next one needs it, so it is sent once between the two, and a run
-  // of characters that only fill cells along the row goes to the display in one call.
+  // of characters that only fill cells along the row goes to the display in one call. The
+  // common text, one that ends before the row's last cell and holds no code below 20h, is a
+  // single such run. A column past the width, which only setCursor can give, leaves room
+  // for the empty text alone, as cellsBeforeRowEnd does.
+  if (cursor_.column + text.size() <= width_ && allAboveControls(text)) {
+    if (!text.empty()) writeCellRun(text);
+    return;
+  }
+  writeRunsAndActions(text);
+}
+
+void TextScreen::writeScreenText(Bytes text) {
+  if (text.empty()) return;
+  // The display's cursor is where the first cell goes, so it must agree with ours first.
   sendCursor();
+  writeFromSentCursor(text);
+}
+
+void TextScreen::printLineEnd() {
+  // The carriage return as putScreenChar takes it, without its choice among the actions.
+  sendCursor();
+  newLine();
+  sendCursor();
+}
+
+void TextScreen::printCharsThenLineEnd(Bytes text) {
+  // The cursor sent after the text's last character is the one the line end sends before it
+  // acts, so the line end only moves it on.
+  sendCursor();
+  writeFromSentCursor(text);
+  newLine();
+  sendCursor();
+}
+
+void TextScreen::writeRunsAndActions(Bytes text) {
   while (!text.empty()) {
-    const std::size_t cellsBeforeRowEnd = width_ > cursor_.column ? width_ - cursor_.column : 0;
-    const std::size_t room = std::min(text.size(), cellsBeforeRowEnd);
-    const std::size_t run = cellRun(text.first(room));
+    const std::size_t run = cellRun(text.first(std::min(text.size(), cellsBeforeRowEnd())));
     if (run != 0) {
-      video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
-                          static_cast<std::uint8_t>(cursor_.column - 1), text.first(run),
-                          textAttribute_);
-      cursor_.column = static_cast<std::uint8_t>(cursor_.column + run);
+      writeCellRun(text.first(run));
       text = text.subspan(run);
       continue;
     }

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/tones.h"
 #include "runtime/byte_scan.h"
 #include "runtime/unwind.h"
@@ -67,23 +71,34 @@ std::size_t cellRun(Bytes codes) {
 }
 
 // Whether no code of `codes` lies below 20h, so that each of them only fills a cell. The
-// screen's texts are mostly short, and a text of up to sixteen bytes is covered whole by two
-// overlapping loads of its first and last bytes, with no loop: a byte below 20h anywhere in
-// a block flags the block. Below four bytes, the first, middle and last are all of them.
+// screen's texts are mostly short, and a text of four to sixteen bytes is covered whole by
+// two overlapping loads of its first and last bytes, judged at once with no loop. Below four
+// bytes, the first, middle and last are all of them.
 bool allAboveControls(Bytes codes) {
-  using byte_scan_detail::controlFlags;
-  using byte_scan_detail::load8;
   const std::size_t size = codes.size();
   const std::uint8_t* const at = codes.data();
   if (size > 16) return leadingPrintable(codes) == size;
-  if (size >= 8) return (controlFlags(load8(at)) | controlFlags(load8(at + size - 8))) == 0;
+#if defined(__SSE2__)
   if (size >= 4) {
-    std::uint32_t first;
-    std::uint32_t last;
-    std::memcpy(&first, at, sizeof first);
-    std::memcpy(&last, at + size - 4, sizeof last);
-    return controlFlags(first | (std::uint64_t{last} << 32)) == 0;
+    __m128i both;
+    if (size >= 8) {
+      both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + size - 8)));
+    } else {
+      std::int32_t first;
+      std::int32_t last;
+      std::memcpy(&first, at, sizeof first);
+      std::memcpy(&last, at + size - 4, sizeof last);
+      both = _mm_set_epi32(0x20202020, 0x20202020, last, first);
+    }
+    // A byte is below 20h exactly when it minus 1Fh, saturated at 0, is 0.
+    const __m128i controls =
+        _mm_cmpeq_epi8(_mm_subs_epu8(both, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+    return _mm_movemask_epi8(controls) == 0;
   }
+#else
+  if (size >= 4) return leadingPrintable(codes) == size;
+#endif
   if (size == 0) return true;
   return std::min({at[0], at[size / 2], at[size - 1]}) >= 0x20;
 }

@@ -87,7 +87,7 @@ class ScreenShortTextTest : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(ScreenShortTextTest, ACodeAnywhereInTheTextTakesItsOwnWay) {
   const std::size_t length = GetParam();
   for (std::size_t place = 0; place < length; ++place) {
-    for (const std::uint8_t code : {0x0D, 0x01, 0x1F, 0x20}) {
+    for (const std::uint8_t code : {0x0D, 0x1D, 0x01, 0x1F, 0x20}) {
       SCOPED_TRACE(::testing::Message() << "code " << int{code} << " at " << place);
       std::string text;
       for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i);

@@ -94,7 +94,9 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
   // load, or four. A run that is not a multiple of the block ends with the last block again,
   // which overlaps cells just written with the same values.
   static_assert(sizeof(Cell) == 2);
-  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  // Only the low eight bytes take part in the interleave.
+  const std::uint64_t eightAttributes = attribute * 0x0101010101010101ULL;
+  const __m128i attributes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&eightAttributes));
   const auto writeEight = [&](std::size_t from) {
     const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + from));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + from),
@@ -107,7 +109,11 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
                      _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), attributes));
   };
   if (size >= 8) {
-    for (; size - i > 8; i += 8) writeEight(i);
+    if (size > 16) {
+      for (; size - i > 8; i += 8) writeEight(i);
+    } else {
+      writeEight(0);
+    }
     writeEight(size - 8);
     i = size;
   } else if (size >= 4) {

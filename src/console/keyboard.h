@@ -30,7 +30,7 @@ class Keyboard {
 
  private:
   // pollKey's way once a key waits. Out of line, so that the poll that finds nothing, the one
-  // made for every listed line, stays a test and a return.
+  // made for every listed line, stays the key test and a return.
   [[gnu::noinline]] TextValue takeWaitingKey();
 
   platform::Keyboard& keys_;

@@ -89,6 +89,7 @@ bool allAboveControls(Bytes codes) {
       std::int32_t last;
       std::memcpy(&first, at, sizeof first);
       std::memcpy(&last, at + size - 4, sizeof last);
+      // Blanks fill the other half, and they pass.
       both = _mm_set_epi32(0x20202020, 0x20202020, last, first);
     }
     // A byte is below 20h exactly when it minus 1Fh, saturated at 0, is 0.

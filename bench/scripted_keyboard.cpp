@@ -17,20 +17,25 @@ ScriptedKeyboard::ScriptedKeyboard(std::string_view fileName) {
 }
 
 bool ScriptedKeyboard::keyAvailable() {
+  if (phase_ == Phase::Listing && runtime_->driverStarts() <= 1 &&
+      !runtime_->errorTrap().inHandler()) {
+    ++polls_;
+    return listening_ != nullptr && listening_->keyAvailable();
+  }
+  return keyAvailableOutsideListing();
+}
+
+bool ScriptedKeyboard::keyAvailableOutsideListing() {
   if (phase_ != Phase::Listing) return !keys_.empty();
   if (runtime_->driverStarts() > 1) {
     endListing();
     return true;
   }
-  if (runtime_->errorTrap().inHandler()) {
-    // The error screen waits for a key: the listing has failed, and the run says so.
-    errorCode_ = runtime_->errorTrap().lastErrorCode();
-    keys_.push_back(platform::keyPairFor(kAnyKey));
-    endListing();
-    return true;
-  }
-  ++polls_;
-  return listening_ != nullptr && listening_->keyAvailable();
+  // The error screen waits for a key: the listing has failed, and the run says so.
+  errorCode_ = runtime_->errorTrap().lastErrorCode();
+  keys_.push_back(platform::keyPairFor(kAnyKey));
+  endListing();
+  return true;
 }
 
 void ScriptedKeyboard::endListing() {

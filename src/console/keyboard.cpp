@@ -32,6 +32,10 @@ KeyStroke Keyboard::readKey() {
 
 TextValue Keyboard::pollKey() {
   if (!keyWaiting()) return TextValue();
+  return takeWaitingKey();
+}
+
+TextValue Keyboard::takeWaitingKey() {
   const KeyStroke key = readKey();
   if (key.character != 0) {
     const std::array<std::uint8_t, 1> one{key.character};

@@ -29,6 +29,10 @@ class Keyboard {
   TextValue pollKey();
 
  private:
+  // pollKey's way once a key waits. Out of line, so that the poll that finds nothing, the one
+  // made for every listed line, stays the key test and a return.
+  [[gnu::noinline]] TextValue takeWaitingKey();
+
   platform::Keyboard& keys_;
   BreakFlag& breakFlag_;
   TextStorage& storage_;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/tones.h"
 #include "runtime/byte_scan.h"
@@ -63,6 +68,40 @@ std::size_t cellRun(Bytes codes) {
     if (run == codes.size() || !kFillsOneCell[codes[run]]) return run;
     ++run;
   }
+}
+
+// Whether no code of `codes` lies below 20h, so that each of them only fills a cell. The
+// screen's texts are mostly short, and a text of four to sixteen bytes is covered whole by
+// two overlapping loads of its first and last bytes, judged at once with no loop. Below four
+// bytes, the first, middle and last are all of them.
+bool allAboveControls(Bytes codes) {
+  const std::size_t size = codes.size();
+  const std::uint8_t* const at = codes.data();
+  if (size > 16) return leadingPrintable(codes) == size;
+#if defined(__SSE2__)
+  if (size >= 4) {
+    __m128i both;
+    if (size >= 8) {
+      both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + size - 8)));
+    } else {
+      std::int32_t first;
+      std::int32_t last;
+      std::memcpy(&first, at, sizeof first);
+      std::memcpy(&last, at + size - 4, sizeof last);
+      // Blanks fill the other half, and they pass.
+      both = _mm_set_epi32(0x20202020, 0x20202020, last, first);
+    }
+    // A byte is below 20h exactly when it minus 1Fh, saturated at 0, is 0.
+    const __m128i controls =
+        _mm_cmpeq_epi8(_mm_subs_epu8(both, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+    return _mm_movemask_epi8(controls) == 0;
+  }
+#else
+  if (size >= 4) return leadingPrintable(codes) == size;
+#endif
+  if (size == 0) return true;
+  return std::min({at[0], at[size / 2], at[size - 1]}) >= 0x20;
 }
 
 std::uint8_t widthOfMode(std::uint8_t mode) {
@@ -203,21 +242,58 @@ void TextScreen::writeScreenChar(std::uint8_t code) {
   } while ((cursor_.column - 1) % kTabStop != 0);
 }
 
-void TextScreen::writeScreenText(Bytes text) {
-  if (text.empty()) return;
+std::size_t TextScreen::cellsBeforeRowEnd() const {
+  return width_ > cursor_.column ? width_ - cursor_.column : 0;
+}
+
+void TextScreen::writeCellRun(Bytes codes) {
+  video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
+                      static_cast<std::uint8_t>(cursor_.column - 1), codes, textAttribute_);
+  cursor_.column = static_cast<std::uint8_t>(cursor_.column + codes.size());
+}
+
+inline void TextScreen::writeFromSentCursor(Bytes text) {
   // Character by character as writeScreenChar goes, but the cursor sent after one character
   // is already where the next one needs it, so it is sent once between the two, and a run
-  // of characters that only fill cells along the row goes to the display in one call.
+  // of characters that only fill cells along the row goes to the display in one call. The
+  // common text, one that ends before the row's last cell and holds no code below 20h, is a
+  // single such run. A column past the width, which only setCursor can give, leaves room
+  // for the empty text alone, as cellsBeforeRowEnd does.
+  if (cursor_.column + text.size() <= width_ && allAboveControls(text)) {
+    if (!text.empty()) writeCellRun(text);
+    return;
+  }
+  writeRunsAndActions(text);
+}
+
+void TextScreen::writeScreenText(Bytes text) {
+  if (text.empty()) return;
+  // The display's cursor is where the first cell goes, so it must agree with ours first.
   sendCursor();
+  writeFromSentCursor(text);
+}
+
+void TextScreen::printLineEnd() {
+  // The carriage return as putScreenChar takes it, without its choice among the actions.
+  sendCursor();
+  newLine();
+  sendCursor();
+}
+
+void TextScreen::printCharsThenLineEnd(Bytes text) {
+  // The cursor sent after the text's last character is the one the line end sends before it
+  // acts, so the line end only moves it on.
+  sendCursor();
+  writeFromSentCursor(text);
+  newLine();
+  sendCursor();
+}
+
+void TextScreen::writeRunsAndActions(Bytes text) {
   while (!text.empty()) {
-    const std::size_t cellsBeforeRowEnd = width_ > cursor_.column ? width_ - cursor_.column : 0;
-    const std::size_t room = std::min(text.size(), cellsBeforeRowEnd);
-    const std::size_t run = cellRun(text.first(room));
+    const std::size_t run = cellRun(text.first(std::min(text.size(), cellsBeforeRowEnd())));
     if (run != 0) {
-      video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
-                          static_cast<std::uint8_t>(cursor_.column - 1), text.first(run),
-                          textAttribute_);
-      cursor_.column = static_cast<std::uint8_t>(cursor_.column + run);
+      writeCellRun(text.first(run));
       text = text.subspan(run);
       continue;
     }

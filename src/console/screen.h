@@ -64,7 +64,8 @@ class TextScreen final : public PrintTarget {
   }
   void printChar(std::uint8_t code) override { writeScreenChar(code); }
   void printChars(Bytes text) override { writeScreenText(text); }
-  void printLineEnd() override { writeScreenChar(0x0D); }
+  void printLineEnd() override;
+  void printCharsThenLineEnd(Bytes text) override;
 
  private:
   void sendCursor();
@@ -73,6 +74,14 @@ class TextScreen final : public PrintTarget {
   void applyChar(std::uint8_t code);
   void advance();
   void newLine();
+  // The cells left on the cursor's row before its last one, which a run may fill.
+  std::size_t cellsBeforeRowEnd() const;
+  // Codes that only fill cells, none of them in the row's last cell, at the cursor.
+  void writeCellRun(Bytes codes);
+  // writeScreenText once the display's cursor agrees with the screen's.
+  void writeFromSentCursor(Bytes text);
+  // Its way for any other text. Out of line, so that the common text's way stays small.
+  [[gnu::noinline]] void writeRunsAndActions(Bytes text);
 
   platform::Video& video_;
   Tones& tones_;

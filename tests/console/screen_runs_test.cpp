@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"run onto the last cell", 3, {5, 70}, "0123456789A"},
                       TextCase{"run across the row end", 3, {5, 70}, "0123456789ABCDEF"},
                       TextCase{"from the last cell", 3, {5, 80}, "xyz"},
+                      TextCase{"short run up to the cell before the last", 3, {5, 77}, "xyz"},
+                      TextCase{"short run onto the last cell", 3, {5, 78}, "xyz"},
+                      TextCase{"short run onto the last cell of 40", 1, {5, 38}, "xyz"},
                       TextCase{"several rows", 1, {3, 1}, std::string(100, 'w')},
                       TextCase{"scrolls at row 24", 3, {24, 75}, "abcdefghij"},
                       TextCase{"actions between runs",
@@ -75,6 +78,34 @@ INSTANTIATE_TEST_SUITE_P(
                                    all += static_cast<char>(code);
                                  return all;
                                }()}));
+
+// Short texts are judged whole for codes below 20h, so a code at any place of a text of any
+// short length must still take its own way: an action acts, and a code that only fills a
+// cell is written like the others.
+class ScreenShortTextTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ScreenShortTextTest, ACodeAnywhereInTheTextTakesItsOwnWay) {
+  const std::size_t length = GetParam();
+  for (std::size_t place = 0; place < length; ++place) {
+    for (const std::uint8_t code : {0x0D, 0x1D, 0x01, 0x1F, 0x20}) {
+      SCOPED_TRACE(::testing::Message() << "code " << int{code} << " at " << place);
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i);
+      text[place] = static_cast<char>(code);
+      ConsoleRig whole;
+      ConsoleRig single;
+      for (ConsoleRig* rig : {&whole, &single}) rig->screen.setCursor({6, 30});
+      whole.screen.writeScreenText(text);
+      for (char c : text) single.screen.writeScreenChar(static_cast<std::uint8_t>(c));
+
+      EXPECT_EQ(allRows(whole.vm), allRows(single.vm));
+      const ScreenPosition end = single.screen.cursorPosition();
+      EXPECT_TRUE(whole.cursorAt(end.row, end.column));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ScreenShortTextTest, ::testing::Range<std::size_t>(1, 19));
 
 TEST(ScreenRunEvents, AnEventAtACellOfARunFindsTheCellsBeforeItWrittenAndTheCursorOnIt) {
   ConsoleRig rig;
@@ -104,6 +135,35 @@ TEST(VirtualCellRun, RefusesARunThatDoesNotStartAtTheCursorOrReachesTheLastCell)
   EXPECT_EQ(vm.rowCodes(3).substr(75, 4), "yyyy");
   EXPECT_EQ(vm.cursorColumn(), 80);
 }
+
+// The machine writes runs in blocks of cells that may overlap; every length must give its
+// cells, with the run's attribute, and leave the cells on either side alone.
+class VirtualCellRunLengthTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(VirtualCellRunLengthTest, WritesExactlyItsCellsAndCountsEachOne) {
+  const std::size_t length = GetParam();
+  platform::VirtualMachine vm;
+  platform::Video& video = vm.video();
+  video.setVideoMode(3);
+  for (int c = 1; c <= 80; ++c) vm.setCell(4, c, {'#', 0x07});
+  std::vector<std::uint8_t> codes;
+  for (std::size_t i = 0; i < length; ++i) codes.push_back(static_cast<std::uint8_t>('A' + i));
+  video.setCursorPosition(3, 9);
+  video.writeCharRun(3, 9, codes, 0x1E);
+
+  for (int c = 1; c <= 80; ++c) {
+    const auto offset = static_cast<std::size_t>(c - 10);
+    const bool inRun = c >= 10 && offset < length;
+    const platform::Cell expected =
+        inRun ? platform::Cell{codes[offset], 0x1E} : platform::Cell{'#', 0x07};
+    EXPECT_EQ(vm.cell(4, c), expected) << "column " << c;
+  }
+  EXPECT_EQ(vm.cursorRow(), 4);
+  EXPECT_EQ(vm.cursorColumn(), 10 + static_cast<int>(length));
+  EXPECT_EQ(vm.calls(platform::Call::WriteChar), length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, VirtualCellRunLengthTest, ::testing::Range<std::size_t>(0, 34));
 
 }  // namespace
 }  // namespace tarvelin::test

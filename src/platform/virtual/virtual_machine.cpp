@@ -87,24 +87,42 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
   }
   counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
   Cell* const cells = &grid_[row][column];
+  const std::size_t size = codes.size();
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Eight cells at a time: the codes interleaved with the attribute are the cells' bytes.
+  // The codes interleaved with the attribute are the cells' bytes: eight cells from one
+  // load, or four. A run that is not a multiple of the block ends with the last block again,
+  // which overlaps cells just written with the same values.
   static_assert(sizeof(Cell) == 2);
-  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  // Only the low eight bytes take part in the interleave.
+  const std::uint64_t eightAttributes = attribute * 0x0101010101010101ULL;
+  const __m128i attributes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&eightAttributes));
   const auto writeEight = [&](std::size_t from) {
     const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + from));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + from),
                      _mm_unpacklo_epi8(eight, attributes));
   };
-  if (codes.size() >= 8) {
-    for (; codes.size() - i >= 8; i += 8) writeEight(i);
-    // The last eight again, overlapping cells just written with the same values.
-    if (i != codes.size()) writeEight(codes.size() - 8);
-    i = codes.size();
+  const auto writeFour = [&](std::size_t from) {
+    std::int32_t four;
+    std::memcpy(&four, codes.data() + from, sizeof four);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + from),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), attributes));
+  };
+  if (size >= 8) {
+    if (size > 16) {
+      for (; size - i > 8; i += 8) writeEight(i);
+    } else {
+      writeEight(0);
+    }
+    writeEight(size - 8);
+    i = size;
+  } else if (size >= 4) {
+    writeFour(0);
+    writeFour(size - 4);
+    i = size;
   }
 #endif
-  for (; i < codes.size(); ++i) {
+  for (; i < size; ++i) {
     cells[i].code = codes[i];
     cells[i].attribute = attribute;
   }

@@ -157,7 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
                 8,
                 kReadyStatus,
                 {},
-                {{"a"}, {"bc", false, 1, "\r\n"}, {"", true}}}),
+                {{"a"}, {"bc", false, 1, "\r\n"}, {"", true}}},
+        RunCase{"EndsOfOneAndOfThreeBytes",
+                16,
+                kReadyStatus,
+                {},
+                {{"a"}, {"bc", false, 0, "\r"}, {"de", false, 0, "\r\n\x0c"}, {"", true}}},
+        RunCase{"EmptyLineWithItsEnd",
+                8,
+                kReadyStatus,
+                {},
+                {{"a"}, {"", false, 0, "\r\n"}, {"", false, 0, "\r\n"}, {"", true}}},
+        RunCase{"LongEndThatFillsTheBuffer",
+                8,
+                kReadyStatus,
+                {},
+                {{"abc"}, {"de", false, 0, "\r\n\x0c"}, {"f"}, {"", true}}}),
     host::testing::CaseName());
 
 }  // namespace

@@ -46,12 +46,29 @@ class BufferedPrinter : public HostPrinter {
 
  private:
   std::uint8_t flush();
+  bool jobOpen() const { return jobLimit_ != 0; }
+  // Whether `count` bytes for `printer` only join the open job's buffer without filling it:
+  // the one test on the way of nearly every run.
+  bool onlyJoin(std::uint8_t printer, std::size_t count) const {
+    return printer == kLpt1 && held_ + count < jobLimit_;
+  }
+  // printChars for the runs that do more than join the buffer, and printCharsThen for those
+  // and for an end longer than a line end, as two runs. Both are kept out of line so that
+  // the common run saves no registers for them.
+  [[gnu::noinline]] platform::PrintedRun printCharsOneByOne(std::uint8_t printer,
+                                                            std::span<const std::uint8_t> bytes);
+  [[gnu::noinline]] platform::PrintedRun printCharsThenApart(std::uint8_t printer,
+                                                             std::span<const std::uint8_t> bytes,
+                                                             std::span<const std::uint8_t> end);
 
+  std::size_t bufferBytes_;
   // The held bytes are the first held_ of the buffer, which keeps its full size.
   std::vector<std::uint8_t> buffer_;
   std::size_t held_ = 0;
-  std::size_t bufferBytes_;
-  bool jobOpen_ = false;
+  // bufferBytes_ while a job is open and 0 while none is, so that whether bytes only join
+  // the buffer is one comparison. A failure is only ever held while no job is open: the
+  // idle point that keeps it has ended the job, and the next job begins after it is reported.
+  std::size_t jobLimit_ = 0;
   std::uint8_t heldFailure_ = 0;
 };
 

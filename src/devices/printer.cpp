@@ -6,7 +6,6 @@
 
 #include "devices/device_errors.h"
 #include "devices/device_table.h"
-#include "devices/printable_text.h"
 #include "runtime/byte_scan.h"
 
 namespace tarvelin {
@@ -123,23 +122,31 @@ void PrinterOutput::writePrinterText(Bytes text) {
 }
 
 void PrinterOutput::printCharsThenLineEnd(Bytes text) {
-  DeviceEntry& entry = availablePrinter();
+  const DeviceEntry& entry = availablePrinter();
   const PrinterTargetSettings& target = devices_.printerTarget();
   // The common listed line: printable bytes that stop short of the last column, so the
   // bytes and the CR LF after them are exactly what goes to the printer, and they go in one
-  // run. Any other text takes the byte-by-byte rules.
+  // run. The printer looks at the bytes as it takes them and sends none of a text with a
+  // control byte, which then takes the byte-by-byte rules like any text that does not fit.
   const bool fitsBeforeLastColumn =
       target.width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < target.width;
-  if (!fitsBeforeLastColumn || !allPrintable(text)) [[unlikely]] {
+  if (!fitsBeforeLastColumn) [[unlikely]] {
     printByBytesThenLineEnd(text);
     return;
   }
-  const platform::PrintedRun sent =
-      printer_.printCharsThen(printerNumber(target.device), text, kLineEnd);
-  if (sent.accepted != text.size() + kLineEnd.size()) [[unlikely]] {
-    lineRefused(entry, text.size(), sent);
+  const platform::PrintableRun sent =
+      printer_.printPrintableThen(printerNumber(target.device), text, kLineEnd);
+  if (!sent.sent) [[unlikely]] {
+    printByBytesThenLineEnd(text);
+    return;
   }
-  entry.column = 0;
+  // The row is looked up again rather than kept across the call, which costs less than the
+  // registers that would keep it.
+  DeviceEntry& row = devices_.device(devices_.printerTarget().device);
+  if (sent.accepted != text.size() + kLineEnd.size()) [[unlikely]] {
+    lineRefused(row, text.size(), {sent.accepted, sent.status});
+  }
+  row.column = 0;
 }
 
 void PrinterOutput::printByBytesThenLineEnd(Bytes text) {

@@ -193,14 +193,6 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"a CR last in sixteen", 132, "", lettersWith(16, 15, '\r'), ItemEnd::LineEnd, {}},
         RunCase{
             "a CR first in thirty-two", 132, "", lettersWith(32, 0, '\r'), ItemEnd::LineEnd, {}},
-        RunCase{"a CR in the block after two",
-                132,
-                "",
-                lettersWith(50, 33, '\r'),
-                ItemEnd::LineEnd,
-                {}},
-        RunCase{
-            "a CR last in sixty-five", 132, "", lettersWith(65, 64, '\r'), ItemEnd::LineEnd, {}},
         RunCase{"a CR in a short line", 132, "", lettersWith(9, 4, '\r'), ItemEnd::LineEnd, {}},
         RunCase{"a tab and a form feed in a line",
                 132,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/printer/printable_copy.h"
 #include "platform/host/printer/status_bits.h"
 
 namespace tarvelin::host {
@@ -102,6 +103,28 @@ platform::PrintedRun BufferedPrinter::printCharsThenApart(std::uint8_t printer,
                                                           std::span<const std::uint8_t> bytes,
                                                           std::span<const std::uint8_t> end) {
   return Printer::printCharsThen(printer, bytes, end);
+}
+
+platform::PrintableRun BufferedPrinter::printPrintableThen(std::uint8_t printer,
+                                                           std::span<const std::uint8_t> bytes,
+                                                           std::span<const std::uint8_t> end) {
+  // A listed line goes into the buffer as it is looked at; it is only counted as held once
+  // it has proved printable.
+  const std::size_t count = bytes.size() + end.size();
+  if (end.size() > kLongestLineEnd || !onlyJoin(printer, count)) [[unlikely]] {
+    return printPrintableThenApart(printer, bytes, end);
+  }
+  std::uint8_t* const to = buffer_.data() + held_;
+  if (!copyPrintable(to, bytes)) return {};
+  copyLineEndInto(to + bytes.size(), end);
+  held_ += count;
+  return {count, kReadyStatus, true};
+}
+
+platform::PrintableRun BufferedPrinter::printPrintableThenApart(std::uint8_t printer,
+                                                                std::span<const std::uint8_t> bytes,
+                                                                std::span<const std::uint8_t> end) {
+  return Printer::printPrintableThen(printer, bytes, end);
 }
 
 std::uint8_t BufferedPrinter::flush() {

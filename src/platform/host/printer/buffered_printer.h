@@ -29,6 +29,9 @@ class BufferedPrinter : public HostPrinter {
                                   std::span<const std::uint8_t> bytes) override;
   platform::PrintedRun printCharsThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
                                       std::span<const std::uint8_t> end) override;
+  platform::PrintableRun printPrintableThen(std::uint8_t printer,
+                                            std::span<const std::uint8_t> bytes,
+                                            std::span<const std::uint8_t> end) override;
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
   // is about to wait), so the next byte reports it instead.
   void onIdle() override;
@@ -60,6 +63,8 @@ class BufferedPrinter : public HostPrinter {
   [[gnu::noinline]] platform::PrintedRun printCharsThenApart(std::uint8_t printer,
                                                              std::span<const std::uint8_t> bytes,
                                                              std::span<const std::uint8_t> end);
+  [[gnu::noinline]] platform::PrintableRun printPrintableThenApart(
+      std::uint8_t printer, std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> end);
 
   std::size_t bufferBytes_;
   // The held bytes are the first held_ of the buffer, which keeps its full size.

@@ -108,8 +108,8 @@ platform::PrintedRun BufferedPrinter::printCharsThenApart(std::uint8_t printer,
 platform::PrintableRun BufferedPrinter::printPrintableThen(std::uint8_t printer,
                                                            std::span<const std::uint8_t> bytes,
                                                            std::span<const std::uint8_t> end) {
-  // A listed line goes into the buffer as it is looked at; it is only counted as held once
-  // it has proved printable.
+  // A listed line goes into the buffer as it is looked at; it is counted as held only once
+  // it has proved printable, so a line that did not leaves nothing behind.
   const std::size_t count = bytes.size() + end.size();
   if (end.size() > kLongestLineEnd || !onlyJoin(printer, count)) [[unlikely]] {
     return printPrintableThenApart(printer, bytes, end);

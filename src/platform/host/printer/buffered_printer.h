@@ -27,6 +27,9 @@ class BufferedPrinter : public HostPrinter {
   // printChar, so a run gives exactly what its bytes sent one by one would.
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override;
+  // A text and a line end of a byte or two that only join the buffer are copied in
+  // together; anything else goes as its two parts through printChars. printPrintableThen
+  // looks at the text as it copies it, and the copy counts only when it proved printable.
   platform::PrintedRun printCharsThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
                                       std::span<const std::uint8_t> end) override;
   platform::PrintableRun printPrintableThen(std::uint8_t printer,
@@ -55,9 +58,8 @@ class BufferedPrinter : public HostPrinter {
   bool onlyJoin(std::uint8_t printer, std::size_t count) const {
     return printer == kLpt1 && held_ + count < jobLimit_;
   }
-  // printChars for the runs that do more than join the buffer, and printCharsThen for those
-  // and for an end longer than a line end, as two runs. Both are kept out of line so that
-  // the common run saves no registers for them.
+  // The three calls for the runs that do more than join the buffer, and for an end longer
+  // than a line end; kept out of line so that the common run saves no registers for them.
   [[gnu::noinline]] platform::PrintedRun printCharsOneByOne(std::uint8_t printer,
                                                             std::span<const std::uint8_t> bytes);
   [[gnu::noinline]] platform::PrintedRun printCharsThenApart(std::uint8_t printer,

@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
 
 // The one mapping from a printer status to an error; 0 when the byte went through. Only the
 // I/O error, out-of-paper and time-out bits count: a printer that reports out of paper
@@ -121,28 +122,43 @@ void PrinterOutput::writePrinterText(Bytes text) {
 }
 
 void PrinterOutput::printCharsThenLineEnd(Bytes text) {
-  DeviceEntry& entry = availablePrinter();
-  const std::uint8_t width = devices_.printerTarget().width;
+  const DeviceEntry& entry = availablePrinter();
+  const PrinterTargetSettings& target = devices_.printerTarget();
   // The common listed line: printable bytes that stop short of the last column, so the
   // bytes and the CR LF after them are exactly what goes to the printer, and they go in one
-  // run. Any other text takes the byte-by-byte rules.
+  // run. The printer looks at the bytes as it takes them and sends none of a text with a
+  // control byte, which then takes the byte-by-byte rules like any text that does not fit.
   const bool fitsBeforeLastColumn =
-      width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < width;
-  if (text.empty() || !fitsBeforeLastColumn || leadingPrintable(text) != text.size()) {
-    writePrinterText(text);
-    printLineEnd();
+      target.width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < target.width;
+  if (!fitsBeforeLastColumn) [[unlikely]] {
+    printByBytesThenLineEnd(text);
     return;
   }
-  static constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
-  const platform::PrintedRun sent =
-      printer_.printCharsThen(printerNumber(devices_.printerTarget().device), text, kLineEnd);
-  if (sent.accepted == text.size() + kLineEnd.size()) {
-    entry.column = 0;
+  const platform::PrintableRun sent =
+      printer_.printPrintableThen(printerNumber(target.device), text, kLineEnd);
+  if (!sent.sent) [[unlikely]] {
+    printByBytesThenLineEnd(text);
     return;
   }
+  // The row is looked up again rather than kept across the call, which costs less than the
+  // registers that would keep it.
+  DeviceEntry& row = devices_.device(devices_.printerTarget().device);
+  if (sent.accepted != text.size() + kLineEnd.size()) [[unlikely]] {
+    lineRefused(row, text.size(), {sent.accepted, sent.status});
+  }
+  row.column = 0;
+}
+
+void PrinterOutput::printByBytesThenLineEnd(Bytes text) {
+  writePrinterText(text);
+  printLineEnd();
+}
+
+void PrinterOutput::lineRefused(DeviceEntry& entry, std::size_t textBytes,
+                                platform::PrintedRun sent) {
   // The column counts the text's bytes the printer took; a CR taken without its LF leaves
   // it where the text ended, as a line end sent on its own would.
-  entry.column = static_cast<std::uint8_t>(entry.column + std::min(sent.accepted, text.size()));
+  entry.column = static_cast<std::uint8_t>(entry.column + std::min(sent.accepted, textBytes));
   const ErrorCode error = statusError(sent.status);
   if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
   raiseError(error);
@@ -165,7 +181,6 @@ void PrinterOutput::writeTo(DeviceEntry& entry, std::uint8_t byte) {
 }
 
 void PrinterOutput::sendLineEnd(DeviceEntry& entry) {
-  static constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
   sendRun(kLineEnd);
   entry.column = 0;
 }

@@ -45,6 +45,13 @@ class PrinterOutput final : public PrintTarget {
   void sendLineEnd(DeviceEntry& entry);
   // Bytes as printChars takes them; raises for the one the printer refused.
   void sendRun(Bytes run);
+  // The general rules for the texts printCharsThenLineEnd cannot send in one run, kept out
+  // of line so that the common line saves no registers for them.
+  [[gnu::noinline]] void printByBytesThenLineEnd(Bytes text);
+  // Counts what the printer took of a line sent with its line end, and raises for the byte
+  // it refused.
+  [[noreturn, gnu::cold, gnu::noinline]] void lineRefused(DeviceEntry& entry, std::size_t textBytes,
+                                                          platform::PrintedRun sent);
 
   platform::Printer& printer_;
   Devices& devices_;

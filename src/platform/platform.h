@@ -127,6 +127,13 @@ struct PrintedRun {
   std::uint8_t status = 0;   // the status of the last byte sent
 };
 
+// What Printer::printPrintableThen came to: the run, or nothing sent at all.
+struct PrintableRun {
+  std::size_t accepted = 0;  // as in PrintedRun
+  std::uint8_t status = 0;   // as in PrintedRun
+  bool sent = false;         // false when the bytes held a control byte and none was sent
+};
+
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -157,6 +164,17 @@ class Printer {
     if (first.accepted < bytes.size() || end.empty()) return first;
     const PrintedRun rest = printChars(printer, end);
     return {bytes.size() + rest.accepted, rest.status};
+  }
+  // printCharsThen for `bytes` without a control byte (one below 20h); bytes that hold one
+  // are not sent at all. A target that copies the bytes anyway can look at them as it copies
+  // them, instead of the caller's passing over them first.
+  virtual PrintableRun printPrintableThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
+                                          std::span<const std::uint8_t> end) {
+    for (std::uint8_t byte : bytes) {
+      if (byte < 0x20) return {};
+    }
+    const PrintedRun run = printCharsThen(printer, bytes, end);
+    return {run.accepted, run.status, true};
   }
 };
 

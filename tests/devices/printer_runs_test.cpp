@@ -115,6 +115,13 @@ std::string letters(std::size_t n) {
   return text;
 }
 
+// `n` letters with `byte` in place of the one at `at`.
+std::string lettersWith(std::size_t n, std::size_t at, char byte) {
+  std::string text = letters(n);
+  text[at] = byte;
+  return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterRunTest,
     ::testing::Values(
@@ -170,7 +177,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "cd",
                 ItemEnd::LineEnd, 5},
         RunCase{"no limit, a line with its end", 255, letters(10), letters(200), ItemEnd::LineEnd,
-                201}));
+                201},
+        RunCase{"an empty line", 132, "", "", ItemEnd::LineEnd, {}},
+        RunCase{"an empty line from a column", 132, letters(20), "", ItemEnd::LineEnd, {}},
+        RunCase{"an empty line from a column beyond the width",
+                10,
+                letters(50),
+                "",
+                ItemEnd::LineEnd,
+                {}},
+        RunCase{"an empty line refused at its CR", 132, "", "", ItemEnd::LineEnd, 0},
+        RunCase{"an empty line refused at its LF", 132, "", "", ItemEnd::LineEnd, 1, 0x29},
+        // Of the control bytes only a CR sends more than itself, so it is the one that shows
+        // a line taken whole that should not have been.
+        RunCase{"a CR last in sixteen", 132, "", lettersWith(16, 15, '\r'), ItemEnd::LineEnd, {}},
+        RunCase{
+            "a CR first in thirty-two", 132, "", lettersWith(32, 0, '\r'), ItemEnd::LineEnd, {}},
+        RunCase{"a CR in a short line", 132, "", lettersWith(9, 4, '\r'), ItemEnd::LineEnd, {}},
+        RunCase{"a tab and a form feed in a line",
+                132,
+                "",
+                lettersWith(40, 30, '\t') + "\x0c",
+                ItemEnd::LineEnd,
+                {}},
+        RunCase{"bytes above 7Fh in a line",
+                132,
+                "",
+                "\x80\xff abc \xa0\xe0" + letters(40),
+                ItemEnd::LineEnd,
+                {}}));
 
 }  // namespace
 }  // namespace tarvelin::devtest

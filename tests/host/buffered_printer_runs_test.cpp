@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -47,12 +48,14 @@ class ScriptedTarget final : public host::BufferedPrinter {
 };
 
 // One step of a case: a run of bytes for printer `printer` (with `end` after it, sent as the
-// second part of one run), or an idle point when `idle`.
+// second part of one run), or an idle point when `idle`. A `printable` run is sent only when
+// its bytes hold no control byte.
 struct Step {
   std::string bytes;
   bool idle = false;
   std::uint8_t printer = 0;
   std::string end = {};
+  bool printable = false;
 };
 
 struct RunCase {
@@ -65,9 +68,16 @@ struct RunCase {
 
 class BufferedRunTest : public ::testing::TestWithParam<RunCase> {};
 
+struct Result {
+  std::size_t accepted;
+  std::uint8_t status;
+  bool sent;
+  bool operator==(const Result&) const = default;
+};
+
 struct Replay {
   std::vector<std::string> log;
-  std::vector<std::pair<std::size_t, std::uint8_t>> results;  // per run: accepted, status
+  std::vector<Result> results;  // per run
 };
 
 // The case with each run sent whole, or byte by byte the way the default run does it.
@@ -84,15 +94,27 @@ Replay replay(const RunCase& c, bool whole) {
                                            text.size());
     };
     const std::string joined = step.bytes + step.end;
+    const bool hasControl = std::any_of(step.bytes.begin(), step.bytes.end(), [](char byte) {
+      return static_cast<std::uint8_t>(byte) < 0x20;
+    });
     platform::PrintedRun run;
-    if (whole && !step.end.empty()) {
+    bool sent = true;
+    if (whole && step.printable) {
+      const platform::PrintableRun printable =
+          target.printPrintableThen(step.printer, spanOf(step.bytes), spanOf(step.end));
+      run = {printable.accepted, printable.status};
+      sent = printable.sent;
+    } else if (step.printable && hasControl) {
+      sent = false;
+    } else if (whole && !step.end.empty()) {
       run = target.printCharsThen(step.printer, spanOf(step.bytes), spanOf(step.end));
     } else if (whole) {
       run = target.printChars(step.printer, spanOf(step.bytes));
     } else {
       run = target.platform::Printer::printChars(step.printer, spanOf(joined));
     }
-    out.results.emplace_back(run.accepted, host::refuses(run.status) ? run.status : 0);
+    const std::uint8_t refusal = host::refuses(run.status) ? run.status : std::uint8_t{0};
+    out.results.push_back({run.accepted, refusal, sent});
   }
   out.log = target.log;
   return out;
@@ -157,7 +179,74 @@ INSTANTIATE_TEST_SUITE_P(
                 8,
                 kReadyStatus,
                 {},
-                {{"a"}, {"bc", false, 1, "\r\n"}, {"", true}}}),
+                {{"a"}, {"bc", false, 1, "\r\n"}, {"", true}}},
+        RunCase{"EndsOfOneAndOfThreeBytes",
+                16,
+                kReadyStatus,
+                {},
+                {{"a"}, {"bc", false, 0, "\r"}, {"de", false, 0, "\r\n\x0c"}, {"", true}}},
+        RunCase{"EmptyLineWithItsEnd",
+                8,
+                kReadyStatus,
+                {},
+                {{"a"}, {"", false, 0, "\r\n"}, {"", false, 0, "\r\n"}, {"", true}}},
+        RunCase{"PrintableLines",
+                64,
+                kReadyStatus,
+                {},
+                {{"ab", false, 0, "\r\n", true},
+                 {std::string(40, 'c'), false, 0, "\r\n", true},
+                 {"", false, 0, "\r\n", true},
+                 {"", true}}},
+        RunCase{"LineWithAControlByteLeavesNoTrace",
+                64,
+                kReadyStatus,
+                {},
+                {{"ab", false, 0, "\r\n", true},
+                 {std::string(20, 'd') + "\r" + std::string(20, 'e'), false, 0, "\r\n", true},
+                 {"fg"},
+                 {"", true}}},
+        RunCase{"ControlByteInTheLastBlock",
+                64,
+                kReadyStatus,
+                {},
+                {{"a"}, {std::string(33, 'b') + "\t", false, 0, "\r\n", true}, {"", true}}},
+        RunCase{"PrintableLineThatBeginsAJob",
+                8,
+                kReadyStatus,
+                {},
+                {{"abc", false, 0, "\r\n", true}, {"", true}}},
+        RunCase{"PrintableLineThatFillsTheBuffer",
+                8,
+                kReadyStatus,
+                {},
+                {{"ab"}, {"cdef", false, 0, "\r\n", true}, {"g"}, {"", true}}},
+        RunCase{"PrintableLineWithAControlByteWhereTheBufferIsFull",
+                8,
+                kReadyStatus,
+                {},
+                {{"abcdef"}, {"g\x0ch", false, 0, "\r\n", true}, {"i"}, {"", true}}},
+        RunCase{"PrintableLineAfterAHeldFailure",
+                8,
+                kReadyStatus,
+                {kTimeOutStatus},
+                {{"abc"}, {"", true}, {"de", false, 0, "\r\n", true}, {"", true}}},
+        RunCase{"PrintableLineForAnotherPrinter",
+                8,
+                kReadyStatus,
+                {},
+                {{"a"}, {"bc", false, 1, "\r\n", true}, {"", true}}},
+        RunCase{
+            "PrintableLineWithALongEnd",
+            16,
+            kReadyStatus,
+            {},
+            {{"a"}, {"bc", false, 0, "\r\n\x0c", true}, {"de", false, 0, "\r", true}, {"", true}}},
+        RunCase{"LongEndThatFillsTheBuffer",
+                8,
+                kReadyStatus,
+                {},
+                {{"abc"}, {"de", false, 0, "\r\n\x0c"}, {"f"}, {"", true}}}),
     host::testing::CaseName());
 
 }  // namespace

@@ -37,6 +37,13 @@ class LoggingPrinter final : public platform::Printer {
                    std::string(end.begin(), end.end()) + " to " + std::to_string(printer));
     return {bytes.size() + end.size(), platform::printer_status::kReady};
   }
+  platform::PrintableRun printPrintableThen(std::uint8_t printer,
+                                            std::span<const std::uint8_t> bytes,
+                                            std::span<const std::uint8_t> end) override {
+    log_.push_back("printable " + std::string(bytes.begin(), bytes.end()) + "+" +
+                   std::string(end.begin(), end.end()) + " to " + std::to_string(printer));
+    return {bytes.size(), platform::printer_status::kTimeOut, true};
+  }
 
  private:
   Log& log_;
@@ -98,6 +105,18 @@ TEST_F(WatchedDevicesTest, ALineWithItsEndGoesThroughInOneCall) {
   const platform::PrintedRun run = watchedPrinter.printCharsThen(2, bytes, end);
   EXPECT_EQ(run.accepted, 5u);
   EXPECT_EQ(log, (Log{"events", "line abc+\r\n to 2"}));
+  EXPECT_EQ(events.activity(), 1u);
+  EXPECT_TRUE(watchedPrinter.takeUsedSinceIdle());
+}
+
+TEST_F(WatchedDevicesTest, APrintableLineGoesThroughInOneCallWithItsResult) {
+  const std::vector<std::uint8_t> end{'\r', '\n'};
+  pending = true;
+  const platform::PrintableRun run = watchedPrinter.printPrintableThen(2, bytes, end);
+  EXPECT_EQ(run.accepted, 3u);
+  EXPECT_EQ(run.status, platform::printer_status::kTimeOut);
+  EXPECT_TRUE(run.sent);
+  EXPECT_EQ(log, (Log{"events", "printable abc+\r\n to 2"}));
   EXPECT_EQ(events.activity(), 1u);
   EXPECT_TRUE(watchedPrinter.takeUsedSinceIdle());
 }

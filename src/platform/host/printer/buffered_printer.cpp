@@ -3,12 +3,33 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/printer/printable_copy.h"
 #include "platform/host/printer/status_bits.h"
 
 namespace tarvelin::host {
 
+namespace {
+
+// Copies `bytes` to `to`, where onlyJoin has made sure there is room.
+void copyInto(std::uint8_t* to, std::span<const std::uint8_t> bytes) {
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+}
+
+// A line end is a byte or two, which cost less copied here than the call would.
+constexpr std::size_t kLongestLineEnd = 2;
+
+// The first and the last byte are the whole of an end of one or two bytes.
+void copyLineEndInto(std::uint8_t* to, std::span<const std::uint8_t> end) {
+  if (end.empty()) return;
+  to[0] = end.front();
+  to[end.size() - 1] = end.back();
+}
+
+}  // namespace
+
+// A buffer holds at least the byte being sent.
 BufferedPrinter::BufferedPrinter(std::size_t bufferBytes)
-    : buffer_(bufferBytes), bufferBytes_(bufferBytes) {}
+    : bufferBytes_(std::max<std::size_t>(bufferBytes, 1)), buffer_(bufferBytes_) {}
 
 std::uint8_t BufferedPrinter::initialisePort(std::uint8_t printer) {
   return printer == kLpt1 ? kReadyStatus : kFaultStatus | kTimeOutStatus;
@@ -21,10 +42,10 @@ std::uint8_t BufferedPrinter::printChar(std::uint8_t printer, std::uint8_t byte)
     heldFailure_ = 0;
     return failure;
   }
-  if (!jobOpen_) {
+  if (!jobOpen()) {
     const std::uint8_t begun = beginJob();
     if (refuses(begun)) return begun;
-    jobOpen_ = true;
+    jobLimit_ = bufferBytes_;
   }
   buffer_[held_++] = byte;
   if (held_ >= bufferBytes_) return flush();
@@ -34,16 +55,19 @@ std::uint8_t BufferedPrinter::printChar(std::uint8_t printer, std::uint8_t byte)
 platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
                                                  std::span<const std::uint8_t> bytes) {
   // Nearly every run of a listing only joins the open job's buffer.
-  if (printer == kLpt1 && heldFailure_ == 0 && jobOpen_ && held_ + bytes.size() < bufferBytes_) {
-    if (!bytes.empty()) std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
+  if (onlyJoin(printer, bytes.size())) [[likely]] {
+    copyInto(buffer_.data() + held_, bytes);
     held_ += bytes.size();
     return {bytes.size(), kReadyStatus};
   }
+  return printCharsOneByOne(printer, bytes);
+}
+
+platform::PrintedRun BufferedPrinter::printCharsOneByOne(std::uint8_t printer,
+                                                         std::span<const std::uint8_t> bytes) {
   platform::PrintedRun run{0, kReadyStatus};
   while (run.accepted < bytes.size()) {
-    const bool onlyJoins =
-        printer == kLpt1 && heldFailure_ == 0 && jobOpen_ && held_ + 1 < bufferBytes_;
-    if (!onlyJoins) {
+    if (!onlyJoin(printer, 1)) {
       run.status = printChar(printer, bytes[run.accepted]);
       if (refuses(run.status)) return run;
       ++run.accepted;
@@ -63,21 +87,51 @@ platform::PrintedRun BufferedPrinter::printCharsThen(std::uint8_t printer,
                                                      std::span<const std::uint8_t> bytes,
                                                      std::span<const std::uint8_t> end) {
   // A listed line and its line end, which only join the open job's buffer, go in together.
-  if (printer == kLpt1 && heldFailure_ == 0 && jobOpen_ &&
-      held_ + bytes.size() + end.size() < bufferBytes_) {
-    if (!bytes.empty()) std::memcpy(buffer_.data() + held_, bytes.data(), bytes.size());
-    held_ += bytes.size();
-    for (std::uint8_t byte : end) buffer_[held_++] = byte;
-    return {bytes.size() + end.size(), kReadyStatus};
+  const std::size_t count = bytes.size() + end.size();
+  if (end.size() > kLongestLineEnd || !onlyJoin(printer, count)) [[unlikely]] {
+    return printCharsThenApart(printer, bytes, end);
   }
+  std::uint8_t* const to = buffer_.data() + held_;
+  held_ += count;
+  // The end first, so that nothing is left to do after the copy of the line but return.
+  copyLineEndInto(to + bytes.size(), end);
+  copyInto(to, bytes);
+  return {count, kReadyStatus};
+}
+
+platform::PrintedRun BufferedPrinter::printCharsThenApart(std::uint8_t printer,
+                                                          std::span<const std::uint8_t> bytes,
+                                                          std::span<const std::uint8_t> end) {
   return Printer::printCharsThen(printer, bytes, end);
+}
+
+platform::PrintableRun BufferedPrinter::printPrintableThen(std::uint8_t printer,
+                                                           std::span<const std::uint8_t> bytes,
+                                                           std::span<const std::uint8_t> end) {
+  // A listed line goes into the buffer as it is looked at; it is counted as held only once
+  // it has proved printable, so a line that did not leaves nothing behind.
+  const std::size_t count = bytes.size() + end.size();
+  if (end.size() > kLongestLineEnd || !onlyJoin(printer, count)) [[unlikely]] {
+    return printPrintableThenApart(printer, bytes, end);
+  }
+  std::uint8_t* const to = buffer_.data() + held_;
+  if (!copyPrintable(to, bytes)) return {};
+  copyLineEndInto(to + bytes.size(), end);
+  held_ += count;
+  return {count, kReadyStatus, true};
+}
+
+platform::PrintableRun BufferedPrinter::printPrintableThenApart(std::uint8_t printer,
+                                                                std::span<const std::uint8_t> bytes,
+                                                                std::span<const std::uint8_t> end) {
+  return Printer::printPrintableThen(printer, bytes, end);
 }
 
 std::uint8_t BufferedPrinter::flush() {
   std::uint8_t result = kReadyStatus;
   if (held_ != 0) result = deliver(std::span(buffer_).first(held_));
   held_ = 0;
-  if (refuses(result)) jobOpen_ = false;
+  if (refuses(result)) jobLimit_ = 0;
   return result;
 }
 
@@ -89,11 +143,11 @@ std::string BufferedPrinter::unreportedFailure() const {
 }
 
 void BufferedPrinter::onIdle() {
-  if (!jobOpen_) return;
+  if (!jobOpen()) return;
   std::uint8_t result = flush();
   if (!refuses(result)) {
     result = endJob();
-    jobOpen_ = false;
+    jobLimit_ = 0;
   }
   if (refuses(result)) heldFailure_ = result;
 }

@@ -5,8 +5,11 @@
 // descriptor back, which is what lets compaction move blocks and what the bookkeeping checks
 // verify.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,15 +53,18 @@ class TextValue {
 
  private:
   friend class TextStorage;
-  TextValue(TextStorage* storage, std::uint32_t slot, std::uint32_t epoch)
-      : storage_(storage), slot_(slot), epoch_(epoch) {}
-  void take(TextValue& other) noexcept;
+  TextValue(TextStorage* storage, std::uint32_t slot) : storage_(storage), slot_(slot) {}
+  void take(TextValue& other) noexcept {
+    storage_ = other.storage_;
+    slot_ = other.slot_;
+    other.storage_ = nullptr;
+  }
   void release() noexcept;
-  bool live() const;
 
+  // Null for the empty text that was never stored; otherwise the handle owns its descriptor,
+  // even after a restart has released its text (the descriptor then reads as empty).
   TextStorage* storage_ = nullptr;
   std::uint32_t slot_ = 0;
-  std::uint32_t epoch_ = 0;
 };
 
 class TextStorage {
@@ -81,7 +87,8 @@ class TextStorage {
   // `length` bytes of `text` from index `start` (both clipped to the text).
   TextValue slice(const TextValue& text, std::size_t start, std::size_t length);
 
-  // Releases every text at once (a restart). Handles made before become empty texts.
+  // Releases every text at once (a restart). Handles made before become empty texts; their
+  // descriptors are given back when the handles are.
   void releaseAll();
 
   // A check that failed while a text was released (releases never throw) is reported at the
@@ -90,9 +97,9 @@ class TextStorage {
     if (pendingFault_) reportFault();
   }
 
-  std::size_t capacity() const { return arena_.size(); }
+  std::size_t capacity() const { return capacity_; }
   std::size_t liveTexts() const { return liveTexts_; }
-  std::size_t bytesInUse() const { return top_ - deadBytes_; }
+  std::size_t bytesInUse() const { return top_ - deadBytes_ - (runEnd_ - runStart_); }
 
   // Damage the bookkeeping of `text`, for the tests of the checks.
   void damageBackReferenceForTest(const TextValue& text);
@@ -100,62 +107,187 @@ class TextStorage {
 
  private:
   friend class TextValue;
-  static constexpr std::size_t kHeaderBytes = 3;  // length, descriptor number + 1 (16 bits)
+  // A block is its header (the length, then the descriptor number + 1 in 16 bits, low byte
+  // first) and the text. Released room is kept as dead runs: a header whose length is 0 and
+  // whose 16-bit field is the size of the whole run, so compaction steps over all the texts
+  // released one after another in one step. The latest run grows without its header, which
+  // is written when the run is closed: when another run starts, and before compaction.
+  static constexpr std::size_t kHeaderBytes = 3;
+  static_assert(std::endian::native == std::endian::little ||
+                std::endian::native == std::endian::big);
+  // A header and the first byte of its text as one word, so one load or one store handles
+  // the whole header. The first text byte always exists: empty texts are never stored.
+  static constexpr std::uint32_t kHeaderMask =
+      std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+  static constexpr std::uint32_t headerWord(std::uint32_t length, std::uint32_t owner) {
+    if constexpr (std::endian::native == std::endian::little) return length | owner << 8;
+    return length << 24 | (owner & 0xFF) << 16 | (owner >> 8) << 8;
+  }
+
+  std::uint32_t wordAt(std::size_t offset) const {
+    std::uint32_t word;
+    std::memcpy(&word, arena_.get() + offset, sizeof word);
+    return word;
+  }
 
   static constexpr std::uint16_t kNoFreeSlot = 0xFFFF;
+  // Where the latest dead run ends while there is none: beyond every offset.
+  static constexpr std::size_t kNoRun = kMaxCapacity + 1;
+
+  // An orphan is a descriptor whose text a restart released while its handle lived on.
+  enum class SlotState : std::uint8_t { Free, InUse, Orphan };
 
   struct Descriptor {
     std::uint16_t offset = 0;
     std::uint8_t length = 0;
-    bool inUse = false;
+    SlotState state = SlotState::Free;
     // While not in use: the descriptor given back before this one, or kNoFreeSlot. The free
     // descriptors are chained through themselves, so giving one back never allocates.
     std::uint16_t nextFree = kNoFreeSlot;
   };
 
   const std::uint8_t* dataOf(std::uint32_t slot) const {
-    return arena_.data() + slots_[slot].offset + kHeaderBytes;
+    return arena_.get() + slots_[slot].offset + kHeaderBytes;
   }
+  // The checks, the growth of the descriptor table and compaction, when the common case
+  // (room at the top, a descriptor to reuse, no fault waiting) does not hold.
+  TextValue makeRarely(Bytes bytes);
+  TextValue place(Bytes bytes, std::uint32_t slot);
   // A descriptor given back before, or a new one.
-  std::uint32_t acquireSlot() {
-    if (freeHead_ == kNoFreeSlot) return addSlot();
-    const std::uint32_t slot = freeHead_;
-    freeHead_ = slots_[slot].nextFree;
-    return slot;
-  }
-  std::uint32_t addSlot();
+  std::uint32_t acquireSlot();
   [[noreturn]] void reportFault();
   void release(std::uint32_t slot) noexcept;
+  void giveBack(std::uint32_t slot) noexcept {
+    slots_[slot].state = SlotState::Free;
+    slots_[slot].nextFree = freeHead_;
+    freeHead_ = static_cast<std::uint16_t>(slot);
+  }
+  // An orphan's release, or a failed check.
+  void releaseRarely(std::uint32_t slot) noexcept;
+  void startRun(std::size_t offset, std::size_t end) noexcept;
+  void closeRun() noexcept;
+  bool holds(const TextValue& text) const {
+    return text.storage_ == this && slots_[text.slot_].state == SlotState::InUse;
+  }
   void compact();
   [[noreturn]] void fail(InternalError kind);
 
-  std::vector<std::uint8_t> arena_;
+  std::unique_ptr<std::uint8_t[]> arena_;
+  std::size_t capacity_ = 0;
   std::size_t top_ = 0;
+  // Dead bytes outside the latest run.
   std::size_t deadBytes_ = 0;
+  // The dead run released last, the one a release next to it extends.
+  std::size_t runStart_ = kNoRun;
+  std::size_t runEnd_ = kNoRun;
   std::vector<Descriptor> slots_;
   std::uint16_t freeHead_ = kNoFreeSlot;
   std::size_t liveTexts_ = 0;
-  std::uint32_t epoch_ = 1;
   std::optional<InternalError> pendingFault_;
   InternalErrorReporter* reporter_ = nullptr;
 };
 
-inline bool TextValue::live() const {
-  return storage_ != nullptr && epoch_ == storage_->epoch_;
-}
-
 inline void TextValue::release() noexcept {
-  if (live()) storage_->release(slot_);
+  if (storage_ != nullptr) storage_->release(slot_);
   storage_ = nullptr;
 }
 
+inline TextValue& TextValue::operator=(TextValue&& other) noexcept {
+  if (this != &other) {
+    if (storage_ != nullptr) storage_->release(slot_);
+    take(other);
+  }
+  return *this;
+}
+
 inline std::size_t TextValue::size() const {
-  return live() ? storage_->slots_[slot_].length : 0;
+  return storage_ != nullptr ? storage_->slots_[slot_].length : 0;
 }
 
 inline Bytes TextValue::bytes() const {
-  if (!live()) return {};
+  if (storage_ == nullptr) return {};
   return {storage_->dataOf(slot_), storage_->slots_[slot_].length};
+}
+
+inline TextValue TextStorage::make(Bytes bytes) {
+  // The length test counts an empty text as too long: neither is stored here.
+  if (pendingFault_ || bytes.size() - 1 >= kMaxTextLength ||
+      top_ + kHeaderBytes + bytes.size() > capacity_ || freeHead_ == kNoFreeSlot) {
+    return makeRarely(bytes);
+  }
+  const std::uint32_t slot = freeHead_;
+  freeHead_ = slots_[slot].nextFree;
+  return place(bytes, slot);
+}
+
+inline TextValue TextStorage::place(Bytes bytes, std::uint32_t slot) {
+  const std::size_t size = bytes.size();
+  const std::size_t offset = top_;
+  std::uint8_t* const block = arena_.get() + offset;
+  // The header goes in as one word whose last byte the text then overwrites.
+  const std::uint32_t header = headerWord(static_cast<std::uint32_t>(size), slot + 1);
+  std::memcpy(block, &header, sizeof header);
+  // The source never overlaps the block: a stored text lies below the top, the block at it.
+  std::uint8_t* const text = block + kHeaderBytes;
+  const std::uint8_t* const from = bytes.data();
+  if (size <= 16) {
+    // Short texts (line-number prefixes, keys) in two overlapping moves, without a call.
+    if (size >= 8) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(text, &head, 8);
+      std::memcpy(text + size - 8, &tail, 8);
+    } else if (size >= 4) {
+      std::uint32_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(text, &head, 4);
+      std::memcpy(text + size - 4, &tail, 4);
+    } else {
+      text[0] = from[0];
+      text[size / 2] = from[size / 2];
+      text[size - 1] = from[size - 1];
+    }
+  } else {
+    std::memcpy(text, from, size);
+  }
+  top_ = offset + kHeaderBytes + size;
+  slots_[slot] = Descriptor{static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(size),
+                            SlotState::InUse};
+  ++liveTexts_;
+  return TextValue(this, slot);
+}
+
+inline void TextStorage::release(std::uint32_t slot) noexcept {
+  Descriptor& d = slots_[slot];
+  const std::size_t offset = d.offset;
+  const std::size_t end = offset + kHeaderBytes + d.length;
+  // The header is read only once the block is known to lie below the top.
+  if (d.state != SlotState::InUse || end > top_ ||
+      (wordAt(offset) & kHeaderMask) != headerWord(d.length, slot + 1)) {
+    releaseRarely(slot);
+    return;
+  }
+  giveBack(slot);
+  --liveTexts_;
+  // Texts are mostly released in the reverse order of their making, or just after the one
+  // released before; either way the room joins what is already free.
+  if (end == top_) {
+    if (offset == runEnd_) {
+      top_ = runStart_;
+      runStart_ = kNoRun;
+      runEnd_ = kNoRun;
+    } else {
+      top_ = offset;
+    }
+  } else if (offset == runEnd_) {
+    runEnd_ = end;
+  } else {
+    startRun(offset, end);
+  }
 }
 
 }  // namespace tarvelin

@@ -73,7 +73,7 @@ TextValue TextStorage::slice(const TextValue& text, std::size_t start, std::size
 }
 
 void TextStorage::releaseRarely(std::uint32_t slot) noexcept {
-  if (slots_[slot].state == SlotState::Orphan) {
+  if (slots_[slot].header == kOrphanHeader) {
     giveBack(slot);
     return;
   }
@@ -126,9 +126,8 @@ void TextStorage::compact() {
     const std::size_t end = from + kHeaderBytes + length;
     const std::uint32_t slot = field - 1;
     // A stored text always names its descriptor, and the descriptor names it back.
-    if (field == 0 || end > top_ || slot >= slots_.size() ||
-        slots_[slot].state != SlotState::InUse || slots_[slot].offset != from ||
-        slots_[slot].length != length) {
+    if (field == 0 || end > top_ || slot >= slots_.size() || slots_[slot].offset != from ||
+        slots_[slot].header != headerWord(static_cast<std::uint32_t>(length), field)) {
       fail(InternalError::StringSpaceCorruptDuringGc);
     }
     if (to != from) std::memmove(arena + to, arena + from, end - from);
@@ -147,7 +146,7 @@ void TextStorage::releaseAll() {
   // The handles of the texts outlive them, so their descriptors stay taken, reading as empty
   // texts, until the handles give them back.
   for (Descriptor& d : slots_) {
-    if (d.state == SlotState::InUse) d = Descriptor{0, 0, SlotState::Orphan};
+    if (d.inUse()) d = Descriptor{0, kNoFreeSlot, kOrphanHeader};
   }
   top_ = 0;
   deadBytes_ = 0;

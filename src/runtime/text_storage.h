@@ -30,6 +30,30 @@ inline constexpr std::size_t kMaxTextLength = 255;
 
 class TextStorage;
 
+namespace text_storage_detail {
+
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
+// A header and the first byte of its text as one word, so one load or one store handles
+// the whole header. The first text byte always exists: empty texts are never stored.
+constexpr std::uint32_t kHeaderMask =
+    std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+constexpr std::uint32_t headerWord(std::uint32_t length, std::uint32_t owner) {
+  if constexpr (std::endian::native == std::endian::little) return length | owner << 8;
+  return length << 24 | (owner & 0xFF) << 16 | (owner >> 8) << 8;
+}
+constexpr std::uint8_t lengthOf(std::uint32_t header) {
+  if constexpr (std::endian::native == std::endian::little) return header & 0xFF;
+  return header >> 24;
+}
+// A mark in the fourth byte, which no block header has: a descriptor without a block.
+constexpr std::uint32_t markWord(std::uint32_t mark) {
+  if constexpr (std::endian::native == std::endian::little) return mark << 24;
+  return mark;
+}
+
+}  // namespace text_storage_detail
+
 // A text of 0 to 255 bytes of the PC code page. Move-only: a copy is a new text in the
 // storage and can fail, so it is made explicitly with TextStorage::copy.
 class TextValue {
@@ -113,15 +137,17 @@ class TextStorage {
   // released one after another in one step. The latest run grows without its header, which
   // is written when the run is closed: when another run starts, and before compaction.
   static constexpr std::size_t kHeaderBytes = 3;
-  static_assert(std::endian::native == std::endian::little ||
-                std::endian::native == std::endian::big);
-  // A header and the first byte of its text as one word, so one load or one store handles
-  // the whole header. The first text byte always exists: empty texts are never stored.
-  static constexpr std::uint32_t kHeaderMask =
-      std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+  static constexpr std::uint32_t kHeaderMask = text_storage_detail::kHeaderMask;
+  static constexpr std::uint32_t kFreeHeader = text_storage_detail::markWord(1);
+  // An orphan is a descriptor whose text a restart released while its handle lived on; it
+  // reads as an empty text.
+  static constexpr std::uint32_t kOrphanHeader = text_storage_detail::markWord(2);
+  static_assert(text_storage_detail::lengthOf(kOrphanHeader) == 0);
   static constexpr std::uint32_t headerWord(std::uint32_t length, std::uint32_t owner) {
-    if constexpr (std::endian::native == std::endian::little) return length | owner << 8;
-    return length << 24 | (owner & 0xFF) << 16 | (owner >> 8) << 8;
+    return text_storage_detail::headerWord(length, owner);
+  }
+  static constexpr std::uint8_t lengthOf(std::uint32_t header) {
+    return text_storage_detail::lengthOf(header);
   }
 
   std::uint32_t wordAt(std::size_t offset) const {
@@ -134,21 +160,18 @@ class TextStorage {
   // Where the latest dead run ends while there is none: beyond every offset.
   static constexpr std::size_t kNoRun = kMaxCapacity + 1;
 
-  // An orphan is a descriptor whose text a restart released while its handle lived on.
-  enum class SlotState : std::uint8_t { Free, InUse, Orphan };
-
   struct Descriptor {
     std::uint16_t offset = 0;
-    std::uint8_t length = 0;
-    SlotState state = SlotState::Free;
-    // While not in use: the descriptor given back before this one, or kNoFreeSlot. The free
+    // While free: the descriptor given back before this one, or kNoFreeSlot. The free
     // descriptors are chained through themselves, so giving one back never allocates.
     std::uint16_t nextFree = kNoFreeSlot;
+    // In use: the header its block must have, which holds the text's length. Otherwise
+    // kFreeHeader or kOrphanHeader.
+    std::uint32_t header = kFreeHeader;
+
+    bool inUse() const { return (header & ~kHeaderMask) == 0; }
   };
 
-  const std::uint8_t* dataOf(std::uint32_t slot) const {
-    return arena_.get() + slots_[slot].offset + kHeaderBytes;
-  }
   // The checks, the growth of the descriptor table and compaction, when the common case
   // (room at the top, a descriptor to reuse, no fault waiting) does not hold.
   TextValue makeRarely(Bytes bytes);
@@ -158,7 +181,7 @@ class TextStorage {
   [[noreturn]] void reportFault();
   void release(std::uint32_t slot) noexcept;
   void giveBack(std::uint32_t slot) noexcept {
-    slots_[slot].state = SlotState::Free;
+    slots_[slot].header = kFreeHeader;
     slots_[slot].nextFree = freeHead_;
     freeHead_ = static_cast<std::uint16_t>(slot);
   }
@@ -167,7 +190,7 @@ class TextStorage {
   void startRun(std::size_t offset, std::size_t end) noexcept;
   void closeRun() noexcept;
   bool holds(const TextValue& text) const {
-    return text.storage_ == this && slots_[text.slot_].state == SlotState::InUse;
+    return text.storage_ == this && slots_[text.slot_].inUse();
   }
   void compact();
   [[noreturn]] void fail(InternalError kind);
@@ -201,12 +224,14 @@ inline TextValue& TextValue::operator=(TextValue&& other) noexcept {
 }
 
 inline std::size_t TextValue::size() const {
-  return storage_ != nullptr ? storage_->slots_[slot_].length : 0;
+  return storage_ != nullptr ? TextStorage::lengthOf(storage_->slots_[slot_].header) : 0;
 }
 
 inline Bytes TextValue::bytes() const {
   if (storage_ == nullptr) return {};
-  return {storage_->dataOf(slot_), storage_->slots_[slot_].length};
+  const TextStorage::Descriptor& d = storage_->slots_[slot_];
+  return {storage_->arena_.get() + d.offset + TextStorage::kHeaderBytes,
+          TextStorage::lengthOf(d.header)};
 }
 
 inline TextValue TextStorage::make(Bytes bytes) {
@@ -255,8 +280,8 @@ inline TextValue TextStorage::place(Bytes bytes, std::uint32_t slot) {
     std::memcpy(text, from, size);
   }
   top_ = offset + kHeaderBytes + size;
-  slots_[slot] = Descriptor{static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(size),
-                            SlotState::InUse};
+  slots_[slot].offset = static_cast<std::uint16_t>(offset);
+  slots_[slot].header = header;
   ++liveTexts_;
   return TextValue(this, slot);
 }
@@ -264,10 +289,9 @@ inline TextValue TextStorage::place(Bytes bytes, std::uint32_t slot) {
 inline void TextStorage::release(std::uint32_t slot) noexcept {
   Descriptor& d = slots_[slot];
   const std::size_t offset = d.offset;
-  const std::size_t end = offset + kHeaderBytes + d.length;
+  const std::size_t end = offset + kHeaderBytes + lengthOf(d.header);
   // The header is read only once the block is known to lie below the top.
-  if (d.state != SlotState::InUse || end > top_ ||
-      (wordAt(offset) & kHeaderMask) != headerWord(d.length, slot + 1)) {
+  if (!d.inUse() || end > top_ || (wordAt(offset) & kHeaderMask) != d.header) {
     releaseRarely(slot);
     return;
   }

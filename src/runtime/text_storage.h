@@ -5,6 +5,7 @@
 // descriptor back, which is what lets compaction move blocks and what the bookkeeping checks
 // verify.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -277,7 +278,11 @@ inline TextValue TextStorage::place(Bytes bytes, std::uint32_t slot) {
       text[size - 1] = from[size - 1];
     }
   } else {
-    std::memcpy(text, from, size);
+    // Sixteen bytes at a time, the last sixteen overlapping what is already copied.
+    for (std::size_t at = 0; at < size - 16; at += 16) std::memcpy(text + at, from + at, 16);
+    std::array<std::uint8_t, 16> tail;
+    std::memcpy(tail.data(), from + size - 16, 16);
+    std::memcpy(text + size - 16, tail.data(), 16);
   }
   top_ = offset + kHeaderBytes + size;
   slots_[slot].offset = static_cast<std::uint16_t>(offset);

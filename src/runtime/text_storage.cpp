@@ -54,15 +54,16 @@ TextValue TextStorage::makeRarely(Bytes bytes) {
   return place(bytes, acquireSlot());
 }
 
-std::uint32_t TextStorage::acquireSlot() {
-  if (freeHead_ != kNoFreeSlot) {
-    const std::uint32_t slot = freeHead_;
-    freeHead_ = slots_[slot].nextFree;
-    return slot;
+TextStorage::Descriptor& TextStorage::acquireSlot() {
+  if (freeHead_ != nullptr) {
+    Descriptor& d = *freeHead_;
+    freeHead_ = d.nextFree;
+    return d;
   }
   if (slots_.size() >= kMaxSlots) raiseError(kOutOfStringSpace);
-  slots_.emplace_back();
-  return static_cast<std::uint32_t>(slots_.size() - 1);
+  Descriptor& d = slots_.emplace_back();
+  d.number = static_cast<std::uint16_t>(slots_.size() - 1);
+  return d;
 }
 
 TextValue TextStorage::slice(const TextValue& text, std::size_t start, std::size_t length) {
@@ -72,9 +73,9 @@ TextValue TextStorage::slice(const TextValue& text, std::size_t start, std::size
   return make(all.subspan(start, length));
 }
 
-void TextStorage::releaseRarely(std::uint32_t slot) noexcept {
-  if (slots_[slot].header == kOrphanHeader) {
-    giveBack(slot);
+void TextStorage::releaseRarely(Descriptor& d) noexcept {
+  if (d.header == kOrphanHeader) {
+    giveBack(d);
     return;
   }
   // Leave the block alone: what it holds can no longer be trusted.
@@ -132,6 +133,7 @@ void TextStorage::compact() {
     }
     if (to != from) std::memmove(arena + to, arena + from, end - from);
     slots_[slot].offset = static_cast<std::uint16_t>(to);
+    slots_[slot].text = arena + to + kHeaderBytes;
     to += end - from;
     ++liveBlocks;
     from = end;
@@ -146,7 +148,10 @@ void TextStorage::releaseAll() {
   // The handles of the texts outlive them, so their descriptors stay taken, reading as empty
   // texts, until the handles give them back.
   for (Descriptor& d : slots_) {
-    if (d.inUse()) d = Descriptor{0, kNoFreeSlot, kOrphanHeader};
+    if (d.inUse()) {
+      d.text = nullptr;
+      d.header = kOrphanHeader;
+    }
   }
   top_ = 0;
   deadBytes_ = 0;
@@ -170,12 +175,12 @@ void TextStorage::fail(InternalError kind) {
 
 void TextStorage::damageBackReferenceForTest(const TextValue& text) {
   if (!holds(text)) return;
-  arena_[slots_[text.slot_].offset + 1] ^= 0x5A;
+  arena_[text.descriptor_->offset + 1] ^= 0x5A;
 }
 
 void TextStorage::damageBlockLengthForTest(const TextValue& text) {
   if (!holds(text)) return;
-  arena_[slots_[text.slot_].offset] ^= 0x40;
+  arena_[text.descriptor_->offset] ^= 0x40;
 }
 
 }  // namespace tarvelin

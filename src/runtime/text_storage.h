@@ -10,12 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "runtime/internal_error.h"
 
@@ -52,6 +52,29 @@ constexpr std::uint32_t markWord(std::uint32_t mark) {
   if constexpr (std::endian::native == std::endian::little) return mark << 24;
   return mark;
 }
+constexpr std::uint32_t kFreeHeader = markWord(1);
+// An orphan is a descriptor whose text a restart released while its handle lived on; it
+// reads as an empty text.
+constexpr std::uint32_t kOrphanHeader = markWord(2);
+static_assert(lengthOf(kOrphanHeader) == 0);
+
+// What a handle names: where its text is and the header its block must have.
+struct Descriptor {
+  // The text's bytes, kept beside `offset` so a reader needs no arithmetic; null without a
+  // text.
+  const std::uint8_t* text = nullptr;
+  // While free: the descriptor given back before this one. The free descriptors are chained
+  // through themselves, so giving one back never allocates.
+  Descriptor* nextFree = nullptr;
+  // In use: the header its block must have, which holds the text's length. Otherwise
+  // kFreeHeader or kOrphanHeader.
+  std::uint32_t header = kFreeHeader;
+  std::uint16_t offset = 0;
+  // The descriptor's own number, which its block's header names (plus 1).
+  std::uint16_t number = 0;
+
+  bool inUse() const { return (header & ~kHeaderMask) == 0; }
+};
 
 }  // namespace text_storage_detail
 
@@ -78,18 +101,20 @@ class TextValue {
 
  private:
   friend class TextStorage;
-  TextValue(TextStorage* storage, std::uint32_t slot) : storage_(storage), slot_(slot) {}
+  using Descriptor = text_storage_detail::Descriptor;
+  TextValue(TextStorage* storage, Descriptor* descriptor)
+      : storage_(storage), descriptor_(descriptor) {}
   void take(TextValue& other) noexcept {
     storage_ = other.storage_;
-    slot_ = other.slot_;
-    other.storage_ = nullptr;
+    descriptor_ = other.descriptor_;
+    other.descriptor_ = nullptr;
   }
   void release() noexcept;
 
-  // Null for the empty text that was never stored; otherwise the handle owns its descriptor,
-  // even after a restart has released its text (the descriptor then reads as empty).
   TextStorage* storage_ = nullptr;
-  std::uint32_t slot_ = 0;
+  // Null for the empty text that was never stored; otherwise the handle owns the descriptor,
+  // even after a restart has released its text (the descriptor then reads as empty).
+  Descriptor* descriptor_ = nullptr;
 };
 
 class TextStorage {
@@ -138,12 +163,10 @@ class TextStorage {
   // released one after another in one step. The latest run grows without its header, which
   // is written when the run is closed: when another run starts, and before compaction.
   static constexpr std::size_t kHeaderBytes = 3;
+  using Descriptor = text_storage_detail::Descriptor;
   static constexpr std::uint32_t kHeaderMask = text_storage_detail::kHeaderMask;
-  static constexpr std::uint32_t kFreeHeader = text_storage_detail::markWord(1);
-  // An orphan is a descriptor whose text a restart released while its handle lived on; it
-  // reads as an empty text.
-  static constexpr std::uint32_t kOrphanHeader = text_storage_detail::markWord(2);
-  static_assert(text_storage_detail::lengthOf(kOrphanHeader) == 0);
+  static constexpr std::uint32_t kFreeHeader = text_storage_detail::kFreeHeader;
+  static constexpr std::uint32_t kOrphanHeader = text_storage_detail::kOrphanHeader;
   static constexpr std::uint32_t headerWord(std::uint32_t length, std::uint32_t owner) {
     return text_storage_detail::headerWord(length, owner);
   }
@@ -157,41 +180,29 @@ class TextStorage {
     return word;
   }
 
-  static constexpr std::uint16_t kNoFreeSlot = 0xFFFF;
   // Where the latest dead run ends while there is none: beyond every offset.
   static constexpr std::size_t kNoRun = kMaxCapacity + 1;
-
-  struct Descriptor {
-    std::uint16_t offset = 0;
-    // While free: the descriptor given back before this one, or kNoFreeSlot. The free
-    // descriptors are chained through themselves, so giving one back never allocates.
-    std::uint16_t nextFree = kNoFreeSlot;
-    // In use: the header its block must have, which holds the text's length. Otherwise
-    // kFreeHeader or kOrphanHeader.
-    std::uint32_t header = kFreeHeader;
-
-    bool inUse() const { return (header & ~kHeaderMask) == 0; }
-  };
 
   // The checks, the growth of the descriptor table and compaction, when the common case
   // (room at the top, a descriptor to reuse, no fault waiting) does not hold.
   TextValue makeRarely(Bytes bytes);
-  TextValue place(Bytes bytes, std::uint32_t slot);
+  TextValue place(Bytes bytes, Descriptor& d);
   // A descriptor given back before, or a new one.
-  std::uint32_t acquireSlot();
+  Descriptor& acquireSlot();
   [[noreturn]] void reportFault();
-  void release(std::uint32_t slot) noexcept;
-  void giveBack(std::uint32_t slot) noexcept {
-    slots_[slot].header = kFreeHeader;
-    slots_[slot].nextFree = freeHead_;
-    freeHead_ = static_cast<std::uint16_t>(slot);
+  void release(Descriptor& d) noexcept;
+  void giveBack(Descriptor& d) noexcept {
+    d.text = nullptr;
+    d.header = kFreeHeader;
+    d.nextFree = freeHead_;
+    freeHead_ = &d;
   }
   // An orphan's release, or a failed check.
-  void releaseRarely(std::uint32_t slot) noexcept;
+  void releaseRarely(Descriptor& d) noexcept;
   void startRun(std::size_t offset, std::size_t end) noexcept;
   void closeRun() noexcept;
   bool holds(const TextValue& text) const {
-    return text.storage_ == this && slots_[text.slot_].inUse();
+    return text.storage_ == this && text.descriptor_ != nullptr && text.descriptor_->inUse();
   }
   void compact();
   [[noreturn]] void fail(InternalError kind);
@@ -204,54 +215,53 @@ class TextStorage {
   // The dead run released last, the one a release next to it extends.
   std::size_t runStart_ = kNoRun;
   std::size_t runEnd_ = kNoRun;
-  std::vector<Descriptor> slots_;
-  std::uint16_t freeHead_ = kNoFreeSlot;
+  // A deque, so that growing it leaves the descriptors the handles point at in place.
+  std::deque<Descriptor> slots_;
+  Descriptor* freeHead_ = nullptr;
   std::size_t liveTexts_ = 0;
   std::optional<InternalError> pendingFault_;
   InternalErrorReporter* reporter_ = nullptr;
 };
 
 inline void TextValue::release() noexcept {
-  if (storage_ != nullptr) storage_->release(slot_);
-  storage_ = nullptr;
+  if (descriptor_ != nullptr) storage_->release(*descriptor_);
+  descriptor_ = nullptr;
 }
 
 inline TextValue& TextValue::operator=(TextValue&& other) noexcept {
   if (this != &other) {
-    if (storage_ != nullptr) storage_->release(slot_);
+    if (descriptor_ != nullptr) storage_->release(*descriptor_);
     take(other);
   }
   return *this;
 }
 
 inline std::size_t TextValue::size() const {
-  return storage_ != nullptr ? TextStorage::lengthOf(storage_->slots_[slot_].header) : 0;
+  return descriptor_ != nullptr ? text_storage_detail::lengthOf(descriptor_->header) : 0;
 }
 
 inline Bytes TextValue::bytes() const {
-  if (storage_ == nullptr) return {};
-  const TextStorage::Descriptor& d = storage_->slots_[slot_];
-  return {storage_->arena_.get() + d.offset + TextStorage::kHeaderBytes,
-          TextStorage::lengthOf(d.header)};
+  if (descriptor_ == nullptr) return {};
+  return {descriptor_->text, text_storage_detail::lengthOf(descriptor_->header)};
 }
 
 inline TextValue TextStorage::make(Bytes bytes) {
   // The length test counts an empty text as too long: neither is stored here.
   if (pendingFault_ || bytes.size() - 1 >= kMaxTextLength ||
-      top_ + kHeaderBytes + bytes.size() > capacity_ || freeHead_ == kNoFreeSlot) {
+      top_ + kHeaderBytes + bytes.size() > capacity_ || freeHead_ == nullptr) {
     return makeRarely(bytes);
   }
-  const std::uint32_t slot = freeHead_;
-  freeHead_ = slots_[slot].nextFree;
-  return place(bytes, slot);
+  Descriptor& d = *freeHead_;
+  freeHead_ = d.nextFree;
+  return place(bytes, d);
 }
 
-inline TextValue TextStorage::place(Bytes bytes, std::uint32_t slot) {
+inline TextValue TextStorage::place(Bytes bytes, Descriptor& d) {
   const std::size_t size = bytes.size();
   const std::size_t offset = top_;
   std::uint8_t* const block = arena_.get() + offset;
   // The header goes in as one word whose last byte the text then overwrites.
-  const std::uint32_t header = headerWord(static_cast<std::uint32_t>(size), slot + 1);
+  const std::uint32_t header = headerWord(static_cast<std::uint32_t>(size), d.number + 1u);
   std::memcpy(block, &header, sizeof header);
   // The source never overlaps the block: a stored text lies below the top, the block at it.
   std::uint8_t* const text = block + kHeaderBytes;
@@ -285,22 +295,22 @@ inline TextValue TextStorage::place(Bytes bytes, std::uint32_t slot) {
     std::memcpy(text + size - 16, tail.data(), 16);
   }
   top_ = offset + kHeaderBytes + size;
-  slots_[slot].offset = static_cast<std::uint16_t>(offset);
-  slots_[slot].header = header;
+  d.text = text;
+  d.header = header;
+  d.offset = static_cast<std::uint16_t>(offset);
   ++liveTexts_;
-  return TextValue(this, slot);
+  return TextValue(this, &d);
 }
 
-inline void TextStorage::release(std::uint32_t slot) noexcept {
-  Descriptor& d = slots_[slot];
+inline void TextStorage::release(Descriptor& d) noexcept {
   const std::size_t offset = d.offset;
   const std::size_t end = offset + kHeaderBytes + lengthOf(d.header);
   // The header is read only once the block is known to lie below the top.
   if (!d.inUse() || end > top_ || (wordAt(offset) & kHeaderMask) != d.header) {
-    releaseRarely(slot);
+    releaseRarely(d);
     return;
   }
-  giveBack(slot);
+  giveBack(d);
   --liveTexts_;
   // Texts are mostly released in the reverse order of their making, or just after the one
   // released before; either way the room joins what is already free.

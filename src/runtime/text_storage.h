@@ -192,7 +192,6 @@ class TextStorage {
   [[noreturn]] void reportFault();
   void release(Descriptor& d) noexcept;
   void giveBack(Descriptor& d) noexcept {
-    d.text = nullptr;
     d.header = kFreeHeader;
     d.nextFree = freeHead_;
     freeHead_ = &d;

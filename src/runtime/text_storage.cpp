@@ -62,6 +62,7 @@ TextStorage::Descriptor& TextStorage::acquireSlot() {
   }
   if (slots_.size() >= kMaxSlots) raiseError(kOutOfStringSpace);
   Descriptor& d = slots_.emplace_back();
+  d.storage = this;
   d.number = static_cast<std::uint16_t>(slots_.size() - 1);
   return d;
 }

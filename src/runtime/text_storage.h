@@ -58,8 +58,9 @@ constexpr std::uint32_t kFreeHeader = markWord(1);
 constexpr std::uint32_t kOrphanHeader = markWord(2);
 static_assert(lengthOf(kOrphanHeader) == 0);
 
-// What a handle names: where its text is and the header its block must have.
+// What a handle names: its storage, where its text is and the header its block must have.
 struct Descriptor {
+  TextStorage* storage = nullptr;
   // The text's bytes, kept beside `offset` so a reader needs no arithmetic; null without a
   // text.
   const std::uint8_t* text = nullptr;
@@ -102,16 +103,13 @@ class TextValue {
  private:
   friend class TextStorage;
   using Descriptor = text_storage_detail::Descriptor;
-  TextValue(TextStorage* storage, Descriptor* descriptor)
-      : storage_(storage), descriptor_(descriptor) {}
+  explicit TextValue(Descriptor* descriptor) : descriptor_(descriptor) {}
   void take(TextValue& other) noexcept {
-    storage_ = other.storage_;
     descriptor_ = other.descriptor_;
     other.descriptor_ = nullptr;
   }
   void release() noexcept;
 
-  TextStorage* storage_ = nullptr;
   // Null for the empty text that was never stored; otherwise the handle owns the descriptor,
   // even after a restart has released its text (the descriptor then reads as empty).
   Descriptor* descriptor_ = nullptr;
@@ -201,7 +199,8 @@ class TextStorage {
   void startRun(std::size_t offset, std::size_t end) noexcept;
   void closeRun() noexcept;
   bool holds(const TextValue& text) const {
-    return text.storage_ == this && text.descriptor_ != nullptr && text.descriptor_->inUse();
+    return text.descriptor_ != nullptr && text.descriptor_->storage == this &&
+           text.descriptor_->inUse();
   }
   void compact();
   [[noreturn]] void fail(InternalError kind);
@@ -223,13 +222,13 @@ class TextStorage {
 };
 
 inline void TextValue::release() noexcept {
-  if (descriptor_ != nullptr) storage_->release(*descriptor_);
+  if (descriptor_ != nullptr) descriptor_->storage->release(*descriptor_);
   descriptor_ = nullptr;
 }
 
 inline TextValue& TextValue::operator=(TextValue&& other) noexcept {
   if (this != &other) {
-    if (descriptor_ != nullptr) storage_->release(*descriptor_);
+    if (descriptor_ != nullptr) descriptor_->storage->release(*descriptor_);
     take(other);
   }
   return *this;
@@ -298,7 +297,7 @@ inline TextValue TextStorage::place(Bytes bytes, Descriptor& d) {
   d.header = header;
   d.offset = static_cast<std::uint16_t>(offset);
   ++liveTexts_;
-  return TextValue(this, &d);
+  return TextValue(&d);
 }
 
 inline void TextStorage::release(Descriptor& d) noexcept {

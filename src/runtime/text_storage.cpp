@@ -10,7 +10,8 @@ namespace tarvelin {
 
 namespace {
 constexpr ErrorCode kOutOfStringSpace = 14;
-constexpr std::uint32_t kMaxSlots = 0xFFFF;  // descriptor numbers are stored in 16 bits, plus 1
+constexpr std::uint32_t kMaxDescriptors =
+    0xFFFF;  // descriptor numbers are stored in 16 bits, plus 1
 }  // namespace
 
 bool TextValue::equals(std::string_view text) const {
@@ -29,10 +30,8 @@ bool operator==(const TextValue& a, const TextValue& b) {
   return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
 }
 
-// The area has room for one header even when it can hold no text, so that the empty text of
-// an orphaned descriptor still points into it.
 TextStorage::TextStorage(std::size_t capacity)
-    : arena_(new std::uint8_t[std::max(std::min(capacity, kMaxCapacity), kHeaderBytes)]()),
+    : arena_(new std::uint8_t[std::min(capacity, kMaxCapacity)]()),
       capacity_(std::min(capacity, kMaxCapacity)) {}
 
 TextValue TextStorage::makeRarely(Bytes bytes) {
@@ -51,19 +50,19 @@ TextValue TextStorage::makeRarely(Bytes bytes) {
     compact();
     if (top_ + need > capacity_) raiseError(kOutOfStringSpace);
   }
-  return place(bytes, acquireSlot());
+  return place(bytes, acquireDescriptor());
 }
 
-TextStorage::Descriptor& TextStorage::acquireSlot() {
+TextStorage::Descriptor& TextStorage::acquireDescriptor() {
   if (freeHead_ != nullptr) {
     Descriptor& d = *freeHead_;
     freeHead_ = d.nextFree;
     return d;
   }
-  if (slots_.size() >= kMaxSlots) raiseError(kOutOfStringSpace);
-  Descriptor& d = slots_.emplace_back();
+  if (descriptors_.size() >= kMaxDescriptors) raiseError(kOutOfStringSpace);
+  Descriptor& d = descriptors_.emplace_back();
   d.storage = this;
-  d.number = static_cast<std::uint16_t>(slots_.size() - 1);
+  d.number = static_cast<std::uint16_t>(descriptors_.size() - 1);
   return d;
 }
 
@@ -128,13 +127,14 @@ void TextStorage::compact() {
     const std::size_t end = from + kHeaderBytes + length;
     const std::uint32_t slot = field - 1;
     // A stored text always names its descriptor, and the descriptor names it back.
-    if (field == 0 || end > top_ || slot >= slots_.size() || slots_[slot].offset != from ||
-        slots_[slot].header != headerWord(static_cast<std::uint32_t>(length), field)) {
+    if (field == 0 || end > top_ || slot >= descriptors_.size() ||
+        descriptors_[slot].offset != from ||
+        descriptors_[slot].header != headerWord(static_cast<std::uint32_t>(length), field)) {
       fail(InternalError::StringSpaceCorruptDuringGc);
     }
     if (to != from) std::memmove(arena + to, arena + from, end - from);
-    slots_[slot].offset = static_cast<std::uint16_t>(to);
-    slots_[slot].text = arena + to + kHeaderBytes;
+    descriptors_[slot].offset = static_cast<std::uint16_t>(to);
+    descriptors_[slot].text = arena + to + kHeaderBytes;
     to += end - from;
     ++liveBlocks;
     from = end;
@@ -148,7 +148,7 @@ void TextStorage::compact() {
 void TextStorage::releaseAll() {
   // The handles of the texts outlive them, so their descriptors stay taken, reading as empty
   // texts, until the handles give them back.
-  for (Descriptor& d : slots_) {
+  for (Descriptor& d : descriptors_) {
     if (d.inUse()) {
       d.text = nullptr;
       d.header = kOrphanHeader;

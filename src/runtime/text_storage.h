@@ -60,9 +60,10 @@ static_assert(lengthOf(kOrphanHeader) == 0);
 
 // What a handle names: its storage, where its text is and the header its block must have.
 struct Descriptor {
+  // The storage the descriptor belongs to, which its handle's release goes to.
   TextStorage* storage = nullptr;
-  // The text's bytes, kept beside `offset` so a reader needs no arithmetic; null without a
-  // text.
+  // The text's first byte, kept beside `offset` so that reading a text takes nothing but its
+  // descriptor. Null for an orphan; stale while the descriptor is free.
   const std::uint8_t* text = nullptr;
   // While free: the descriptor given back before this one. The free descriptors are chained
   // through themselves, so giving one back never allocates.
@@ -185,8 +186,10 @@ class TextStorage {
   // (room at the top, a descriptor to reuse, no fault waiting) does not hold.
   TextValue makeRarely(Bytes bytes);
   TextValue place(Bytes bytes, Descriptor& d);
+  // `size` bytes, 1 to 255, to a place they do not overlap.
+  static void copyText(std::uint8_t* to, const std::uint8_t* from, std::size_t size);
   // A descriptor given back before, or a new one.
-  Descriptor& acquireSlot();
+  Descriptor& acquireDescriptor();
   [[noreturn]] void reportFault();
   void release(Descriptor& d) noexcept;
   void giveBack(Descriptor& d) noexcept {
@@ -214,7 +217,7 @@ class TextStorage {
   std::size_t runStart_ = kNoRun;
   std::size_t runEnd_ = kNoRun;
   // A deque, so that growing it leaves the descriptors the handles point at in place.
-  std::deque<Descriptor> slots_;
+  std::deque<Descriptor> descriptors_;
   Descriptor* freeHead_ = nullptr;
   std::size_t liveTexts_ = 0;
   std::optional<InternalError> pendingFault_;
@@ -263,41 +266,46 @@ inline TextValue TextStorage::place(Bytes bytes, Descriptor& d) {
   std::memcpy(block, &header, sizeof header);
   // The source never overlaps the block: a stored text lies below the top, the block at it.
   std::uint8_t* const text = block + kHeaderBytes;
-  const std::uint8_t* const from = bytes.data();
-  if (size <= 16) {
-    // Short texts (line-number prefixes, keys) in two overlapping moves, without a call.
-    if (size >= 8) {
-      std::uint64_t head;
-      std::uint64_t tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + size - 8, 8);
-      std::memcpy(text, &head, 8);
-      std::memcpy(text + size - 8, &tail, 8);
-    } else if (size >= 4) {
-      std::uint32_t head;
-      std::uint32_t tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + size - 4, 4);
-      std::memcpy(text, &head, 4);
-      std::memcpy(text + size - 4, &tail, 4);
-    } else {
-      text[0] = from[0];
-      text[size / 2] = from[size / 2];
-      text[size - 1] = from[size - 1];
-    }
-  } else {
-    // Sixteen bytes at a time, the last sixteen overlapping what is already copied.
-    for (std::size_t at = 0; at < size - 16; at += 16) std::memcpy(text + at, from + at, 16);
-    std::array<std::uint8_t, 16> tail;
-    std::memcpy(tail.data(), from + size - 16, 16);
-    std::memcpy(text + size - 16, tail.data(), 16);
-  }
+  copyText(text, bytes.data(), size);
   top_ = offset + kHeaderBytes + size;
   d.text = text;
   d.header = header;
   d.offset = static_cast<std::uint16_t>(offset);
   ++liveTexts_;
   return TextValue(&d);
+}
+
+inline void TextStorage::copyText(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+  if (size <= 16) {
+    // Short texts (line-number prefixes, keys) in two overlapping moves.
+    if (size >= 8) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+      std::uint32_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + size - 4, &tail, 4);
+    } else {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    }
+  } else {
+    // Sixteen bytes at a time, the last sixteen overlapping what is already copied. Spelt
+    // out, as the library call or the string instruction a compiler may pick cost more for
+    // texts this short.
+    for (std::size_t at = 0; at < size - 16; at += 16) std::memcpy(to + at, from + at, 16);
+    std::array<std::uint8_t, 16> tail;
+    std::memcpy(tail.data(), from + size - 16, 16);
+    std::memcpy(to + size - 16, tail.data(), 16);
+  }
 }
 
 inline void TextStorage::release(Descriptor& d) noexcept {

@@ -16,10 +16,9 @@
 
 namespace tarvelin {
 
-inline constexpr std::uint8_t kBlank = 0x20;
-
 // The index of the first blank in `bytes`, or their size when there is none.
 inline std::size_t firstBlank(Bytes bytes) {
+  constexpr std::uint8_t kBlank = 0x20;
   const std::size_t size = bytes.size();
   std::size_t at = 0;
 #if defined(__SSE2__)

@@ -8,6 +8,8 @@
 namespace tarvelin {
 namespace {
 
+constexpr std::uint8_t kBlank = 0x20;
+
 // Every length up to three blocks and a tail, with a blank (and a second one after it) at
 // each place or nowhere, among fillers that differ from a blank in one bit or none at all.
 TEST(FirstBlank, AgreesWithFindingByteByByte) {

@@ -1,13 +1,12 @@
 #include "driver/driver.h"
 
-#include <algorithm>
+#include "driver/blank_scan.h"
 
 namespace tarvelin {
 
 namespace {
 constexpr std::uint8_t kCompressedMode = 0x0F;
 constexpr std::uint8_t kFormFeed = 0x0C;
-constexpr std::uint8_t kBlank = 0x20;
 }  // namespace
 
 void Driver::step(LineNumber line) {
@@ -61,9 +60,8 @@ void Driver::printListing() {
     vars_.currentLine = s_.lineReader.readLine();
     step(150);
     const Bytes line = vars_.currentLine.bytes();
-    const auto blank = std::find(line.begin(), line.end(), kBlank);
-    vars_.blankPosition =
-        blank == line.end() ? 0 : static_cast<std::uint8_t>(blank - line.begin() + 1);
+    const std::size_t blank = firstBlank(line);
+    vars_.blankPosition = blank == line.size() ? 0 : static_cast<std::uint8_t>(blank + 1);
     step(160);
     vars_.lineNumberPrefix = s_.storage.slice(vars_.currentLine, 0, vars_.blankPosition);
     step(170);

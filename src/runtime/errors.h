@@ -83,13 +83,14 @@ class ErrorTrap {
   // The Driver announces each step before it runs it.
   void enterStep(LineNumber line) { currentLine_ = line; }
   void leaveDriver() { currentLine_ = 0; }
-  LineNumber currentLine() const { return currentLine_; }
+  LineNumber currentLine() const { return static_cast<LineNumber>(currentLine_); }
 
  private:
   Target target_;
   bool inHandler_ = false;
   ErrorCode errorCode_ = 0;
-  LineNumber currentLine_ = 0;
+  // Held in a full word, which a step's number goes into with a single store.
+  std::uint32_t currentLine_ = 0;
 };
 
 class ErrorReports final : public InternalErrorReporter {

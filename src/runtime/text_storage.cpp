@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <stdexcept>
 
 #include "runtime/unwind.h"
@@ -11,23 +10,9 @@ namespace tarvelin {
 
 namespace {
 constexpr ErrorCode kOutOfStringSpace = 14;
-constexpr std::uint32_t kMaxSlots = 0xFFFF;  // descriptor numbers are stored in 16 bits, plus 1
+constexpr std::uint32_t kMaxDescriptors =
+    0xFFFF;  // descriptor numbers are stored in 16 bits, plus 1
 }  // namespace
-
-TextValue& TextValue::operator=(TextValue&& other) noexcept {
-  if (this != &other) {
-    release();
-    take(other);
-  }
-  return *this;
-}
-
-void TextValue::take(TextValue& other) noexcept {
-  storage_ = other.storage_;
-  slot_ = other.slot_;
-  epoch_ = other.epoch_;
-  other.storage_ = nullptr;
-}
 
 bool TextValue::equals(std::string_view text) const {
   Bytes mine = bytes();
@@ -45,9 +30,11 @@ bool operator==(const TextValue& a, const TextValue& b) {
   return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
 }
 
-TextStorage::TextStorage(std::size_t capacity) : arena_(std::min(capacity, kMaxCapacity)) {}
+TextStorage::TextStorage(std::size_t capacity)
+    : arena_(new std::uint8_t[std::min(capacity, kMaxCapacity)]()),
+      capacity_(std::min(capacity, kMaxCapacity)) {}
 
-TextValue TextStorage::make(Bytes bytes) {
+TextValue TextStorage::makeRarely(Bytes bytes) {
   reportPendingFault();
   if (bytes.size() > kMaxTextLength) throw std::length_error("text longer than 255 bytes");
   if (bytes.empty()) return TextValue();
@@ -55,29 +42,28 @@ TextValue TextStorage::make(Bytes bytes) {
   const std::size_t need = kHeaderBytes + bytes.size();
   // The source may itself be a stored text, which compaction would move under it.
   std::array<std::uint8_t, kMaxTextLength> scratch;
-  const bool inArena = bytes.data() >= arena_.data() && bytes.data() < arena_.data() + top_;
-  if (top_ + need > arena_.size()) {
-    if (inArena) {
-      std::memcpy(scratch.data(), bytes.data(), bytes.size());
+  if (top_ + need > capacity_) {
+    if (bytes.data() >= arena_.get() && bytes.data() < arena_.get() + top_) {
+      std::copy(bytes.begin(), bytes.end(), scratch.begin());
       bytes = Bytes(scratch.data(), bytes.size());
     }
     compact();
-    if (top_ + need > arena_.size()) raiseError(kOutOfStringSpace);
+    if (top_ + need > capacity_) raiseError(kOutOfStringSpace);
   }
-  if (slots_.size() >= kMaxSlots && freeHead_ == kNoFreeSlot) raiseError(kOutOfStringSpace);
+  return place(bytes, acquireDescriptor());
+}
 
-  const std::uint32_t slot = acquireSlot();
-  const std::size_t offset = top_;
-  std::uint8_t* const block = arena_.data() + offset;
-  block[0] = static_cast<std::uint8_t>(bytes.size());
-  block[1] = static_cast<std::uint8_t>((slot + 1) & 0xFF);
-  block[2] = static_cast<std::uint8_t>((slot + 1) >> 8);
-  std::memmove(block + kHeaderBytes, bytes.data(), bytes.size());
-  top_ += need;
-  slots_[slot] =
-      Descriptor{static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(bytes.size()), true};
-  ++liveTexts_;
-  return TextValue(this, slot, epoch_);
+TextStorage::Descriptor& TextStorage::acquireDescriptor() {
+  if (freeHead_ != nullptr) {
+    Descriptor& d = *freeHead_;
+    freeHead_ = d.nextFree;
+    return d;
+  }
+  if (descriptors_.size() >= kMaxDescriptors) raiseError(kOutOfStringSpace);
+  Descriptor& d = descriptors_.emplace_back();
+  d.storage = this;
+  d.number = static_cast<std::uint16_t>(descriptors_.size() - 1);
+  return d;
 }
 
 TextValue TextStorage::slice(const TextValue& text, std::size_t start, std::size_t length) {
@@ -87,59 +73,70 @@ TextValue TextStorage::slice(const TextValue& text, std::size_t start, std::size
   return make(all.subspan(start, length));
 }
 
-std::uint32_t TextStorage::addSlot() {
-  slots_.emplace_back();
-  return static_cast<std::uint32_t>(slots_.size() - 1);
-}
-
-void TextStorage::release(std::uint32_t slot) noexcept {
-  Descriptor& d = slots_[slot];
-  const std::size_t end = std::size_t{d.offset} + kHeaderBytes + d.length;
-  const bool intact =
-      d.inUse && end <= top_ && arena_[d.offset] == d.length &&
-      static_cast<std::uint32_t>(arena_[d.offset + 1] | (arena_[d.offset + 2] << 8)) == slot + 1;
-  if (!intact) {
-    // Leave the block alone: what it holds can no longer be trusted.
-    if (!pendingFault_) pendingFault_ = InternalError::StringSpaceCorrupt;
+void TextStorage::releaseRarely(Descriptor& d) noexcept {
+  if (d.header == kOrphanHeader) {
+    giveBack(d);
     return;
   }
-  arena_[d.offset + 1] = 0;
-  arena_[d.offset + 2] = 0;
-  // Texts are mostly released in the reverse order of their making; the last block is
-  // given back at once, so the storage rarely needs compacting.
-  if (end == top_) {
-    top_ = d.offset;
-  } else {
-    deadBytes_ += end - d.offset;
+  // Leave the block alone: what it holds can no longer be trusted.
+  if (!pendingFault_) pendingFault_ = InternalError::StringSpaceCorrupt;
+}
+
+void TextStorage::startRun(std::size_t offset, std::size_t end) noexcept {
+  if (end == runStart_) {
+    // Released just before the latest run: the run now starts here.
+    runStart_ = offset;
+    return;
   }
-  d.inUse = false;
-  d.nextFree = freeHead_;
-  freeHead_ = static_cast<std::uint16_t>(slot);
-  --liveTexts_;
+  closeRun();
+  runStart_ = offset;
+  runEnd_ = end;
+}
+
+void TextStorage::closeRun() noexcept {
+  if (runEnd_ == kNoRun) return;
+  // A run never reaches the top (the top then falls to its start), so its size fits 16 bits.
+  const std::size_t run = runEnd_ - runStart_;
+  arena_[runStart_] = 0;
+  arena_[runStart_ + 1] = static_cast<std::uint8_t>(run & 0xFF);
+  arena_[runStart_ + 2] = static_cast<std::uint8_t>(run >> 8);
+  deadBytes_ += run;
+  runStart_ = kNoRun;
+  runEnd_ = kNoRun;
 }
 
 void TextStorage::compact() {
+  closeRun();
   std::size_t from = 0;
   std::size_t to = 0;
   std::size_t liveBlocks = 0;
+  std::uint8_t* const arena = arena_.get();
   while (from < top_) {
     if (from + kHeaderBytes > top_) fail(InternalError::StringSpaceCorruptDuringGc);
-    const std::size_t length = arena_[from];
-    const std::uint32_t owner =
-        static_cast<std::uint32_t>(arena_[from + 1] | (arena_[from + 2] << 8));
-    const std::size_t end = from + kHeaderBytes + length;
-    if (length == 0 || end > top_) fail(InternalError::StringSpaceCorruptDuringGc);
-    if (owner != 0) {
-      const std::uint32_t slot = owner - 1;
-      if (slot >= slots_.size() || !slots_[slot].inUse || slots_[slot].offset != from ||
-          slots_[slot].length != length) {
+    const std::size_t length = arena[from];
+    const std::uint32_t field =
+        static_cast<std::uint32_t>(arena[from + 1] | (arena[from + 2] << 8));
+    if (length == 0) {
+      // A dead run: its field is its size, which is at least one smallest block.
+      if (field < kHeaderBytes + 1 || from + field > top_) {
         fail(InternalError::StringSpaceCorruptDuringGc);
       }
-      std::memmove(arena_.data() + to, arena_.data() + from, end - from);
-      slots_[slot].offset = static_cast<std::uint16_t>(to);
-      to += end - from;
-      ++liveBlocks;
+      from += field;
+      continue;
     }
+    const std::size_t end = from + kHeaderBytes + length;
+    const std::uint32_t slot = field - 1;
+    // A stored text always names its descriptor, and the descriptor names it back.
+    if (field == 0 || end > top_ || slot >= descriptors_.size() ||
+        descriptors_[slot].offset != from ||
+        descriptors_[slot].header != headerWord(static_cast<std::uint32_t>(length), field)) {
+      fail(InternalError::StringSpaceCorruptDuringGc);
+    }
+    if (to != from) std::memmove(arena + to, arena + from, end - from);
+    descriptors_[slot].offset = static_cast<std::uint16_t>(to);
+    descriptors_[slot].text = arena + to + kHeaderBytes;
+    to += end - from;
+    ++liveBlocks;
     from = end;
   }
   // Every live descriptor must have been met as the owner of exactly one block.
@@ -149,12 +146,19 @@ void TextStorage::compact() {
 }
 
 void TextStorage::releaseAll() {
+  // The handles of the texts outlive them, so their descriptors stay taken, reading as empty
+  // texts, until the handles give them back.
+  for (Descriptor& d : descriptors_) {
+    if (d.inUse()) {
+      d.text = nullptr;
+      d.header = kOrphanHeader;
+    }
+  }
   top_ = 0;
   deadBytes_ = 0;
-  slots_.clear();
-  freeHead_ = kNoFreeSlot;
+  runStart_ = kNoRun;
+  runEnd_ = kNoRun;
   liveTexts_ = 0;
-  ++epoch_;
 }
 
 void TextStorage::reportFault() {
@@ -171,13 +175,13 @@ void TextStorage::fail(InternalError kind) {
 }
 
 void TextStorage::damageBackReferenceForTest(const TextValue& text) {
-  if (!text.live()) return;
-  arena_[slots_[text.slot_].offset + 1] ^= 0x5A;
+  if (!holds(text)) return;
+  arena_[text.descriptor_->offset + 1] ^= 0x5A;
 }
 
 void TextStorage::damageBlockLengthForTest(const TextValue& text) {
-  if (!text.live()) return;
-  arena_[slots_[text.slot_].offset] ^= 0x40;
+  if (!holds(text)) return;
+  arena_[text.descriptor_->offset] ^= 0x40;
 }
 
 }  // namespace tarvelin

@@ -78,6 +78,18 @@ struct Descriptor {
   bool inUse() const { return (header & ~kHeaderMask) == 0; }
 };
 
+// The first and the last sizeof(Word) bytes of a text of at least that size and at most
+// twice it: together they are the whole text, in two loads and two stores.
+template <typename Word>
+inline void copyEnds(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + size - sizeof tail, &tail, sizeof tail);
+}
+
 }  // namespace text_storage_detail
 
 // A text of 0 to 255 bytes of the PC code page. Move-only: a copy is a new text in the
@@ -279,19 +291,9 @@ inline void TextStorage::copyText(std::uint8_t* to, const std::uint8_t* from, st
   if (size <= 16) {
     // Short texts (line-number prefixes, keys) in two overlapping moves.
     if (size >= 8) {
-      std::uint64_t head;
-      std::uint64_t tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + size - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + size - 8, &tail, 8);
+      text_storage_detail::copyEnds<std::uint64_t>(to, from, size);
     } else if (size >= 4) {
-      std::uint32_t head;
-      std::uint32_t tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + size - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + size - 4, &tail, 4);
+      text_storage_detail::copyEnds<std::uint32_t>(to, from, size);
     } else {
       to[0] = from[0];
       to[size / 2] = from[size / 2];

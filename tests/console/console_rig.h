@@ -57,6 +57,20 @@ class FakeFrame final : public ProgramControl, public platform::InterruptHandler
   Tones* tones_ = nullptr;
 };
 
+// Every cell's code and attribute, row by row: what two ways of writing must leave alike.
+inline std::vector<std::string> cellRows(const platform::VirtualMachine& vm) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= platform::VirtualMachine::kRows; ++r) {
+    std::string row;
+    for (int c = 1; c <= vm.columns(); ++c) {
+      row += static_cast<char>(vm.cell(r, c).code);
+      row += static_cast<char>(vm.cell(r, c).attribute);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 struct ConsoleRig {
   explicit ConsoleRig(std::uint8_t displayMode = 3,
                       std::size_t storageBytes = TextStorage::kDefaultCapacity)

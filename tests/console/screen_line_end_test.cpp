@@ -21,19 +21,6 @@ struct LineEndCase {
 
 class ScreenItemThenLineEndTest : public ::testing::TestWithParam<LineEndCase> {};
 
-std::vector<std::string> cellsOf(const platform::VirtualMachine& vm) {
-  std::vector<std::string> rows;
-  for (int r = 1; r <= platform::VirtualMachine::kRows; ++r) {
-    std::string row;
-    for (int c = 1; c <= vm.columns(); ++c) {
-      row += static_cast<char>(vm.cell(r, c).code);
-      row += static_cast<char>(vm.cell(r, c).attribute);
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 TEST_P(ScreenItemThenLineEndTest, LeavesTheScreenAsTheCharactersAndACarriageReturn) {
   const LineEndCase& c = GetParam();
   ConsoleRig joined(c.mode);
@@ -46,7 +33,7 @@ TEST_P(ScreenItemThenLineEndTest, LeavesTheScreenAsTheCharactersAndACarriageRetu
   for (char code : c.text) apart.screen.writeScreenChar(static_cast<std::uint8_t>(code));
   apart.screen.writeScreenChar(0x0D);
 
-  EXPECT_EQ(cellsOf(joined.vm), cellsOf(apart.vm));
+  EXPECT_EQ(cellRows(joined.vm), cellRows(apart.vm));
   const ScreenPosition end = apart.screen.cursorPosition();
   EXPECT_TRUE(joined.cursorAt(end.row, end.column));
   for (platform::Call call : {platform::Call::WriteChar, platform::Call::ScrollUp}) {

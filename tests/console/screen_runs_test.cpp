@@ -21,20 +21,6 @@ struct TextCase {
 
 class ScreenRunTest : public ::testing::TestWithParam<TextCase> {};
 
-// Every cell's code and attribute, row by row.
-std::vector<std::string> allRows(const platform::VirtualMachine& vm) {
-  std::vector<std::string> rows;
-  for (int r = 1; r <= platform::VirtualMachine::kRows; ++r) {
-    std::string row;
-    for (int c = 1; c <= vm.columns(); ++c) {
-      row += static_cast<char>(vm.cell(r, c).code);
-      row += static_cast<char>(vm.cell(r, c).attribute);
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 TEST_P(ScreenRunTest, LeavesTheScreenAsCharacterByCharacter) {
   const TextCase& c = GetParam();
   ConsoleRig whole(c.mode);
@@ -46,7 +32,7 @@ TEST_P(ScreenRunTest, LeavesTheScreenAsCharacterByCharacter) {
   whole.screen.writeScreenText(c.text);
   for (char code : c.text) single.screen.writeScreenChar(static_cast<std::uint8_t>(code));
 
-  EXPECT_EQ(allRows(whole.vm), allRows(single.vm));
+  EXPECT_EQ(cellRows(whole.vm), cellRows(single.vm));
   const ScreenPosition end = single.screen.cursorPosition();
   EXPECT_TRUE(whole.cursorAt(end.row, end.column));
   EXPECT_EQ(whole.vm.calls(platform::Call::WriteChar), single.vm.calls(platform::Call::WriteChar));
@@ -98,7 +84,7 @@ TEST_P(ScreenShortTextTest, ACodeAnywhereInTheTextTakesItsOwnWay) {
       whole.screen.writeScreenText(text);
       for (char c : text) single.screen.writeScreenChar(static_cast<std::uint8_t>(c));
 
-      EXPECT_EQ(allRows(whole.vm), allRows(single.vm));
+      EXPECT_EQ(cellRows(whole.vm), cellRows(single.vm));
       const ScreenPosition end = single.screen.cursorPosition();
       EXPECT_TRUE(whole.cursorAt(end.row, end.column));
     }

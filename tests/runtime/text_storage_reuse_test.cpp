@@ -6,16 +6,12 @@
 
 #include "runtime/text_storage.h"
 #include "runtime/unwind.h"
+#include "throwing_reporter.h"
 
 namespace tarvelin {
 namespace {
 
-struct ThrowingReporter final : InternalErrorReporter {
-  struct Reported {
-    InternalError kind;
-  };
-  [[noreturn]] void reportInternalError(InternalError kind) override { throw Reported{kind}; }
-};
+using test::ThrowingReporter;
 
 // Bytes that differ from their neighbours, so a copy that drops, repeats or shifts a byte
 // shows.

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "runtime/unwind.h"
+#include "throwing_reporter.h"
 
 namespace tarvelin {
 namespace {
 
-struct ThrowingReporter final : InternalErrorReporter {
-  struct Reported {
-    InternalError kind;
-  };
-  [[noreturn]] void reportInternalError(InternalError kind) override { throw Reported{kind}; }
-};
+using test::ThrowingReporter;
 
 class TextStorageTest : public ::testing::Test {
  protected:

@@ -36,11 +36,12 @@ void TextDisplay::setCursorShape(std::uint8_t startLine, std::uint8_t endLine) {
   changes_ |= kCursorChange;
 }
 
-void TextDisplay::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  if (row == cursorRow_ && column == cursorColumn_) return;
+bool TextDisplay::setCursorPosition(std::uint8_t row, std::uint8_t column) {
+  if (row == cursorRow_ && column == cursorColumn_) return false;
   cursorRow_ = row;
   cursorColumn_ = column;
   changes_ |= kCursorChange;
+  return true;
 }
 
 CursorShape TextDisplay::cursorShape() const {
@@ -69,27 +70,29 @@ void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint
 
 void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute) {
   if (codes.empty()) return;
+  // The move to the cell after the first one is already a move of the cursor, whatever the
+  // cells held, so the cursor counts as changed without a comparison.
+  std::uint32_t marks = kCursorChange;
   if (cursorRow_ < kRows && cursorColumn_ < columns_) {
     const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - cursorColumn_);
     if (storeCells(&cells_[cursorRow_][cursorColumn_], codes.data(), fits, attribute)) {
-      changes_ |= rowBit(cursorRow_);
+      marks |= rowBit(cursorRow_);
     }
   }
-  setCursorPosition(static_cast<std::uint8_t>(cursorRow_),
-                    static_cast<std::uint8_t>(cursorColumn_ + codes.size()));
+  cursorColumn_ = static_cast<std::uint8_t>(cursorColumn_ + codes.size());
+  changes_ |= marks;
 }
 
 bool TextDisplay::storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
                              std::uint8_t attribute) {
   std::size_t done = 0;
-  int differs = 0;
 #if defined(__SSE2__)
   // The codes interleaved with the attribute are the cells' bytes: eight or four cells at a
   // time are compared with what they hold and then stored. The last group overlaps the one
   // before it, and what it holds is read before anything is stored, since a read of cells
-  // that a store has just half covered waits for that store to finish. A listing writes the
-  // same progress text on every line, and its shortest runs (a line number) are four cells or
-  // more.
+  // that a store has just half covered waits for that store to finish. The groups' differences
+  // are gathered bit by bit and tested once at the end. A listing writes the same progress
+  // text on every line, and its shortest runs (a line number) are four cells or more.
   static_assert(sizeof(DisplayCell) == 2);
   const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
   const auto four = [&](std::size_t from) {
@@ -102,32 +105,35 @@ bool TextDisplay::storeCells(DisplayCell* cells, const std::uint8_t* codes, std:
                              attributes);
   };
   const auto at = [&](std::size_t from) { return reinterpret_cast<__m128i*>(cells + from); };
-  const auto differing = [](__m128i held, __m128i written, int mask) {
-    return (_mm_movemask_epi8(_mm_cmpeq_epi8(held, written)) & mask) ^ mask;
+  // Whether any of the bytes that `mask` selects is not zero.
+  const auto anySet = [](__m128i bits, int mask) {
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) & mask) != mask;
   };
   if (count >= 8) {
     const std::size_t last = count - 8;
     const __m128i lastWritten = eight(last);
-    const __m128i lastHeld = _mm_loadu_si128(at(last));
+    __m128i differs = _mm_xor_si128(_mm_loadu_si128(at(last)), lastWritten);
     for (; done + 8 < count; done += 8) {
       const __m128i written = eight(done);
-      differs |= differing(_mm_loadu_si128(at(done)), written, 0xFFFF);
+      differs = _mm_or_si128(differs, _mm_xor_si128(_mm_loadu_si128(at(done)), written));
       _mm_storeu_si128(at(done), written);
     }
-    differs |= differing(lastHeld, lastWritten, 0xFFFF);
     _mm_storeu_si128(at(last), lastWritten);
-    done = count;
-  } else if (count >= 4) {
+    return anySet(differs, 0xFFFF);
+  }
+  if (count >= 4) {
+    // Four cells are the low eight bytes of a group; only those are compared and stored.
     const std::size_t last = count - 4;
     const __m128i firstWritten = four(0);
     const __m128i lastWritten = four(last);
-    differs |= differing(_mm_loadl_epi64(at(0)), firstWritten, 0xFF);
-    differs |= differing(_mm_loadl_epi64(at(last)), lastWritten, 0xFF);
+    const __m128i differs = _mm_or_si128(_mm_xor_si128(_mm_loadl_epi64(at(0)), firstWritten),
+                                         _mm_xor_si128(_mm_loadl_epi64(at(last)), lastWritten));
     _mm_storel_epi64(at(0), firstWritten);
     _mm_storel_epi64(at(last), lastWritten);
-    done = count;
+    return anySet(differs, 0xFF);
   }
 #endif
+  int differs = 0;
   for (; done < count; ++done) {
     const DisplayCell written{codes[done], attribute};
     differs |= cells[done] != written ? 1 : 0;

@@ -31,7 +31,8 @@ class TextDisplay {
   // and takes the mode's normal shape.
   void setMode(std::uint8_t mode);
   void setCursorShape(std::uint8_t startLine, std::uint8_t endLine);
-  void setCursorPosition(std::uint8_t row, std::uint8_t column);
+  // True when the cursor moved: a program sends the cursor where it already is again and again.
+  bool setCursorPosition(std::uint8_t row, std::uint8_t column);
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right);
   // One cell at the cursor; the cursor stays. A cursor off the display writes nothing.

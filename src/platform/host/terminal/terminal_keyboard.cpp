@@ -16,7 +16,7 @@ TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvent
       busyClock_(timing.busyTestsPerClockRead, timing.busyLookInterval) {}
 
 bool TerminalKeyboard::keyAvailable() {
-  if (!events_.eventsPending() && quietBusyTest()) return false;
+  if (quietBusyTest()) return false;
   return lookForKeys();
 }
 
@@ -66,11 +66,6 @@ platform::KeyPair TerminalKeyboard::readKey() {
 }
 
 bool TerminalKeyboard::busyLookDue() {
-  // A test of the stride that came here only because a signal was pending.
-  if (quietTestsLeft_ != 0) {
-    --quietTestsLeft_;
-    return false;
-  }
   // Keys typed since the last look wait for the next one, a look interval or so at most, or
   // the few tests of a stride longer where the tests come quickly.
   const auto now = clock_.coarseNow();

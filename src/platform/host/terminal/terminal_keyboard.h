@@ -51,7 +51,8 @@ class TerminalKeyboard final : public platform::Keyboard {
  private:
   // A test between other work, with nothing queued, that comes before the clock is to be read
   // again: the usual test of a listing, answered without a call. False when the test is not
-  // one of those.
+  // one of those. Signals wait for the test that reads the clock, a few tests on, as those of
+  // a screen change do: a listing's printer call acts on them sooner.
   bool quietBusyTest() {
     if (quietTestsLeft_ == 0 || events_.activity() == activityAtLastTest_) return false;
     --quietTestsLeft_;

@@ -94,7 +94,10 @@ bool TextDisplay::storeCells(DisplayCell* cells, const std::uint8_t* codes, std:
   // are gathered bit by bit and tested once at the end. A listing writes the same progress
   // text on every line, and its shortest runs (a line number) are four cells or more.
   static_assert(sizeof(DisplayCell) == 2);
-  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  // Only the low eight bytes take part in the interleave, and a multiply spreads the
+  // attribute over them.
+  const std::uint64_t eightAttributes = attribute * 0x0101010101010101ULL;
+  const __m128i attributes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&eightAttributes));
   const auto four = [&](std::size_t from) {
     std::uint32_t bytes = 0;
     std::memcpy(&bytes, codes + from, sizeof bytes);

@@ -55,7 +55,7 @@ class TerminalVideo final : public platform::Video {
   // per stride of changes, so a frame that is due goes out a stride late at most, and at once
   // where changes come slowly. The signals that arrived are acted on there too, after the
   // change, as if they had come a moment later: a listing makes thousands of changes a
-  // millisecond, and its other calls (the key test after each line) act on them at once.
+  // millisecond, and its other calls (the printer's for each line) act on them at once.
   void changed() {
     events_.noteActivity();
     if (display_.anyChange() && frameClock_.countDown()) askClock();

@@ -70,8 +70,8 @@ void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint
 
 void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute) {
   if (codes.empty()) return;
-  // The move to the cell after the first one is already a move of the cursor, whatever the
-  // cells held, so the cursor counts as changed without a comparison.
+  // The first code already moves the cursor off its cell, so the cursor counts as changed
+  // without a comparison.
   std::uint32_t marks = kCursorChange;
   if (cursorRow_ < kRows && cursorColumn_ < columns_) {
     const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - cursorColumn_);

@@ -75,74 +75,50 @@ void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t att
   std::uint32_t marks = kCursorChange;
   if (cursorRow_ < kRows && cursorColumn_ < columns_) {
     const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - cursorColumn_);
-    if (storeCells(&cells_[cursorRow_][cursorColumn_], codes.data(), fits, attribute)) {
-      marks |= rowBit(cursorRow_);
-    }
+    storeCells(&cells_[cursorRow_][cursorColumn_], codes.data(), fits, attribute);
+    marks |= rowBit(cursorRow_);
   }
   cursorColumn_ = static_cast<std::uint8_t>(cursorColumn_ + codes.size());
   changes_ |= marks;
 }
 
-bool TextDisplay::storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
+void TextDisplay::storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
                              std::uint8_t attribute) {
   std::size_t done = 0;
 #if defined(__SSE2__)
   // The codes interleaved with the attribute are the cells' bytes: eight or four cells at a
-  // time are compared with what they hold and then stored. The last group overlaps the one
-  // before it, and what it holds is read before anything is stored, since a read of cells
-  // that a store has just half covered waits for that store to finish. The groups' differences
-  // are gathered bit by bit and tested once at the end. A listing writes the same progress
-  // text on every line, and its shortest runs (a line number) are four cells or more.
+  // time. A run that is not a multiple of the group ends with a last group that overlaps the
+  // one before it, and stores the same values again into the cells they share. A listing's
+  // shortest runs (a line number) are four cells or more.
   static_assert(sizeof(DisplayCell) == 2);
   // Only the low eight bytes take part in the interleave, and a multiply spreads the
   // attribute over them.
   const std::uint64_t eightAttributes = attribute * 0x0101010101010101ULL;
   const __m128i attributes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&eightAttributes));
-  const auto four = [&](std::size_t from) {
+  const auto at = [&](std::size_t from) { return reinterpret_cast<__m128i*>(cells + from); };
+  const auto writeEight = [&](std::size_t from) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + from));
+    _mm_storeu_si128(at(from), _mm_unpacklo_epi8(eight, attributes));
+  };
+  const auto writeFour = [&](std::size_t from) {
     std::uint32_t bytes = 0;
     std::memcpy(&bytes, codes + from, sizeof bytes);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), attributes);
-  };
-  const auto eight = [&](std::size_t from) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + from)),
-                             attributes);
-  };
-  const auto at = [&](std::size_t from) { return reinterpret_cast<__m128i*>(cells + from); };
-  // Whether any of the bytes that `mask` selects is not zero.
-  const auto anySet = [](__m128i bits, int mask) {
-    return (_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) & mask) != mask;
+    // Four cells are the low eight bytes of the group.
+    _mm_storel_epi64(at(from),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), attributes));
   };
   if (count >= 8) {
-    const std::size_t last = count - 8;
-    const __m128i lastWritten = eight(last);
-    __m128i differs = _mm_xor_si128(_mm_loadu_si128(at(last)), lastWritten);
-    for (; done + 8 < count; done += 8) {
-      const __m128i written = eight(done);
-      differs = _mm_or_si128(differs, _mm_xor_si128(_mm_loadu_si128(at(done)), written));
-      _mm_storeu_si128(at(done), written);
-    }
-    _mm_storeu_si128(at(last), lastWritten);
-    return anySet(differs, 0xFFFF);
+    for (; done + 8 < count; done += 8) writeEight(done);
+    writeEight(count - 8);
+    return;
   }
   if (count >= 4) {
-    // Four cells are the low eight bytes of a group; only those are compared and stored.
-    const std::size_t last = count - 4;
-    const __m128i firstWritten = four(0);
-    const __m128i lastWritten = four(last);
-    const __m128i differs = _mm_or_si128(_mm_xor_si128(_mm_loadl_epi64(at(0)), firstWritten),
-                                         _mm_xor_si128(_mm_loadl_epi64(at(last)), lastWritten));
-    _mm_storel_epi64(at(0), firstWritten);
-    _mm_storel_epi64(at(last), lastWritten);
-    return anySet(differs, 0xFF);
+    writeFour(0);
+    writeFour(count - 4);
+    return;
   }
 #endif
-  int differs = 0;
-  for (; done < count; ++done) {
-    const DisplayCell written{codes[done], attribute};
-    differs |= cells[done] != written ? 1 : 0;
-    cells[done] = written;
-  }
-  return differs != 0;
+  for (; done < count; ++done) cells[done] = DisplayCell{codes[done], attribute};
 }
 
 void TextDisplay::write(std::uint8_t code, std::uint8_t attribute) {
@@ -163,12 +139,22 @@ int TextDisplay::lastUsedRow() const {
   return -1;
 }
 
+bool TextDisplay::rowChanged(int row) const {
+  if ((forcedRows_ & rowBit(row)) != 0) return true;
+  return (changes_ & rowBit(row)) != 0 && cells_[row] != shown_[row];
+}
+
 void TextDisplay::markAllChanged() {
   changes_ = kAllChanges;
+  forcedRows_ = kAllChanges;
 }
 
 void TextDisplay::clearChanges() {
+  for (int row = 0; row < kRows; ++row) {
+    if ((changes_ & rowBit(row)) != 0) shown_[row] = cells_[row];
+  }
   changes_ = 0;
+  forcedRows_ = 0;
 }
 
 void TextDisplay::blank(int top, int left, int bottom, int right, std::uint8_t attribute) {

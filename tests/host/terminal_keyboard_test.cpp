@@ -139,7 +139,7 @@ TEST_F(TerminalKeyboardTest, SomethingThatIsNoKeyArrivesAsAKeyWithNoMeaning) {
   EXPECT_EQ(readAll(), (std::vector<KeyPair>{kMeaninglessKey, kMeaninglessKey}));
 }
 
-TEST_F(TerminalKeyboardTest, EveryTestAndReadLetsThePlatformActOnSignals) {
+TEST_F(TerminalKeyboardTest, ATestWithNothingElseHappeningAndAReadActOnSignals) {
   input.arrive("a");
   keyboard.keyAvailable();
   keyboard.readKey();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -168,15 +169,20 @@ TEST_F(TerminalVideoRunTest, SlowChangesGetEachFrameAtTheFirstChangeItIsDue) {
   }
 }
 
-class BusyKeyTest : public ::testing::Test {
+// Each case runs twice: with every test acting on signals, and on the host's way, where a
+// flag says when there are any, so that the usual test between other work is a count alone.
+class BusyKeyTest : public ::testing::TestWithParam<bool> {
  protected:
-  BusyKeyTest() : input(clock), keyboard(input, clock, events, {}, timing) {}
+  BusyKeyTest() : input(clock), keyboard(input, clock, events, {}, timing) {
+    if (GetParam()) events.watch(pending);
+  }
 
   FakeClock clock;
   FakeEvents events;
   FakeInput input;
   KeyboardTiming timing{100ms, 30ms, 1ms};
   TerminalKeyboard keyboard;
+  std::atomic<bool> pending{false};
 };
 
 // Tests between other work until one finds a key, each after `perTest` has passed; how many
@@ -191,7 +197,7 @@ int testsUntilAKey(TerminalKeyboard& keyboard, FakeEvents& events, FakeClock& cl
   return limit + 1;
 }
 
-TEST_F(BusyKeyTest, TestsBetweenOtherWorkLookAtTheTerminalOncePerInterval) {
+TEST_P(BusyKeyTest, TestsBetweenOtherWorkLookAtTheTerminalOncePerInterval) {
   for (int line = 0; line < 50; ++line) {
     events.noteActivity();
     EXPECT_FALSE(keyboard.keyAvailable());
@@ -208,7 +214,7 @@ TEST_F(BusyKeyTest, TestsBetweenOtherWorkLookAtTheTerminalOncePerInterval) {
   EXPECT_EQ(keyboard.readKey(), (platform::KeyPair{'x', 0x2D}));
 }
 
-TEST_F(BusyKeyTest, FastTestsReadTheClockOncePerStrideOfTests) {
+TEST_P(BusyKeyTest, FastTestsReadTheClockOncePerStrideOfTests) {
   constexpr int kTests = 800;
   for (int line = 0; line < kTests; ++line) {
     events.noteActivity();
@@ -220,7 +226,7 @@ TEST_F(BusyKeyTest, FastTestsReadTheClockOncePerStrideOfTests) {
   EXPECT_LE(clock.coarseReads, kTests / stride + 4);
 }
 
-TEST_F(BusyKeyTest, TestsAnIntervalApartLookAtEachOne) {
+TEST_P(BusyKeyTest, TestsAnIntervalApartLookAtEachOne) {
   for (int line = 0; line < 20; ++line) {
     events.noteActivity();
     clock.advance(1ms);
@@ -233,7 +239,7 @@ TEST_F(BusyKeyTest, TestsAnIntervalApartLookAtEachOne) {
 
 // Lines that suddenly take long (a printer that slows down) hold a key back for no more than
 // the stride that was running, and from then on every test looks.
-TEST_F(BusyKeyTest, AfterFastTestsSlowOnesHoldAKeyBackForOneStrideAtMost) {
+TEST_P(BusyKeyTest, AfterFastTestsSlowOnesHoldAKeyBackForOneStrideAtMost) {
   for (int line = 0; line < 100; ++line) {
     events.noteActivity();
     keyboard.keyAvailable();
@@ -252,7 +258,7 @@ TEST_F(BusyKeyTest, AfterFastTestsSlowOnesHoldAKeyBackForOneStrideAtMost) {
   EXPECT_EQ(testsUntilAKey(keyboard, events, clock, 10ms), 1);
 }
 
-TEST_F(BusyKeyTest, TheFirstTestBetweenOtherWorkAfterAWaitLooks) {
+TEST_P(BusyKeyTest, TheFirstTestBetweenOtherWorkAfterAWaitLooks) {
   for (int line = 0; line < 50; ++line) {
     events.noteActivity();
     keyboard.keyAvailable();
@@ -264,7 +270,7 @@ TEST_F(BusyKeyTest, TheFirstTestBetweenOtherWorkAfterAWaitLooks) {
   EXPECT_EQ(testsUntilAKey(keyboard, events, clock, 0ms), 1);
 }
 
-TEST_F(BusyKeyTest, KeysAlreadyTakenInComeOnePerTest) {
+TEST_P(BusyKeyTest, KeysAlreadyTakenInComeOnePerTest) {
   events.noteActivity();
   input.arrive("abx");
   EXPECT_TRUE(keyboard.keyAvailable());
@@ -277,12 +283,57 @@ TEST_F(BusyKeyTest, KeysAlreadyTakenInComeOnePerTest) {
   EXPECT_FALSE(keyboard.keyAvailable());
 }
 
-TEST_F(BusyKeyTest, TestsWithNothingElseHappeningLookEveryTime) {
+// Keys found by the look that ends a long stride of fast tests are reported by every test
+// after it until they are read, not only by the next look.
+TEST_P(BusyKeyTest, KeysFoundAfterFastTestsAreReportedByEveryTest) {
+  // Tests a tenth of the look interval apart: the clock is read at every eighth, and every
+  // second read looks.
+  constexpr auto kPerTest = 100us;
+  EXPECT_EQ(testsUntilAKey(keyboard, events, clock, kPerTest), 101);
+  input.arrive("ab");
+  ASSERT_LE(testsUntilAKey(keyboard, events, clock, kPerTest),
+            2 * static_cast<int>(timing.busyTestsPerClockRead));
+  for (char expected : std::string("ab")) {
+    events.noteActivity();
+    ASSERT_TRUE(keyboard.keyAvailable());
+    events.noteActivity();
+    ASSERT_TRUE(keyboard.keyAvailable());
+    EXPECT_EQ(keyboard.readKey().character, expected);
+  }
+  events.noteActivity();
+  EXPECT_FALSE(keyboard.keyAvailable());
+}
+
+TEST_P(BusyKeyTest, TestsWithNothingElseHappeningLookEveryTime) {
   EXPECT_FALSE(keyboard.keyAvailable());
   input.arrive("q");
   EXPECT_TRUE(keyboard.keyAvailable());
   EXPECT_EQ(input.looks, 2);
 }
+
+// A signal that comes while tests between other work run fast is acted on by the test that
+// reads the clock, within a stride of tests.
+TEST_P(BusyKeyTest, ASignalIsActedOnWithinAStrideOfTests) {
+  for (int line = 0; line < 100; ++line) {
+    events.noteActivity();
+    keyboard.keyAvailable();
+  }
+  pending = true;
+  events.onService = [this] { pending = false; };
+  const int servicedBefore = events.serviced;
+  int tests = 0;
+  while (events.serviced == servicedBefore && tests < 100) {
+    events.noteActivity();
+    keyboard.keyAvailable();
+    ++tests;
+  }
+  EXPECT_LE(tests, static_cast<int>(timing.busyTestsPerClockRead));
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalFlag, BusyKeyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& flag) {
+                           return flag.param ? std::string("Watched") : std::string("Always");
+                         });
 
 }  // namespace
 }  // namespace tarvelin::host

@@ -98,38 +98,79 @@ TEST_F(TerminalVideoTest, RedrawWholeInvalidatesTheTerminalAndSendsEveryRow) {
   EXPECT_EQ(renderer.renders, 2);
 }
 
-TEST_F(TerminalVideoTest, EveryCallServicesSignalsAndCountsAsActivity) {
+TEST_F(TerminalVideoTest, EveryCallCountsAsActivity) {
   video.setVideoMode(3);
   video.setCursorShape(6, 7);
   video.setCursorPosition(1, 1);
+  // A move to where the cursor already stands changes nothing, but is a call all the same.
+  video.setCursorPosition(1, 1);
   video.scrollUp(1, 0x07, 0, 0, 23, 79);
   video.writeCharAttribute('x', 0x07);
-  EXPECT_EQ(events.serviced, 5);
-  EXPECT_EQ(events.activity(), 5u);
+  video.readVideoMode();
+  EXPECT_EQ(events.activity(), 7u);
 }
 
-// On the host, the platform's flag says when signals wait to be acted on; a call acts on them
-// after its own change, so a redraw it causes (a resize) shows that change.
-TEST_F(TerminalVideoTest, ACallActsOnWaitingSignalsAfterItsChangeAndOnlyWhenFlagged) {
-  std::atomic<bool> pending{false};
-  events.watch(pending);
-  video.setCursorPosition(3, 4);
-  const std::vector<std::uint8_t> codes{'a', 'b'};
-  video.writeCharRun(3, 4, codes, 0x07);
-  EXPECT_EQ(events.serviced, 0);
-  EXPECT_EQ(events.activity(), 2u);
+// On the host, the platform's flag says when signals wait to be acted on. A change acts on
+// them where it asks the clock, after the change itself, so that a redraw it causes (a
+// resize) shows that change; that is at the first change after a quiet spell, and within a
+// stride of changes while they come quickly.
+class TerminalVideoSignalTest : public TerminalVideoTest {
+ protected:
+  TerminalVideoSignalTest() {
+    events.watch(pending);
+    events.onService = [this] {
+      seenAtService = static_cast<char>(video.display().cell(3, 6).code);
+      pending = false;
+    };
+  }
 
+  std::atomic<bool> pending{false};
+  char seenAtService = 0;
+};
+
+TEST_F(TerminalVideoSignalTest, NothingFlaggedNothingServiced) {
+  for (int column = 0; column < 200; ++column) {
+    video.setCursorPosition(3, static_cast<std::uint8_t>(column % 80));
+  }
+  EXPECT_EQ(events.serviced, 0);
+}
+
+TEST_F(TerminalVideoSignalTest, TheFirstChangeAfterAQuietSpellActsAfterMakingItsChange) {
+  video.flush();
+  clock.advance(1s);
   pending = true;
-  std::string seenAtService;
-  events.onService = [&] {
-    seenAtService = std::string(1, static_cast<char>(video.display().cell(3, 6).code));
-    pending = false;
-  };
-  const std::vector<std::uint8_t> more{'c'};
-  video.writeCharRun(3, 6, more, 0x07);
+  const std::vector<std::uint8_t> codes{'a', 'b', 'c'};
+  video.setCursorPosition(3, 4);
   EXPECT_EQ(events.serviced, 1);
-  EXPECT_EQ(seenAtService, "c");
-  EXPECT_EQ(events.activity(), 3u);
+  pending = true;
+  clock.advance(1s);
+  video.writeCharRun(3, 4, codes, 0x07);
+  EXPECT_EQ(events.serviced, 2);
+  EXPECT_EQ(seenAtService, 'c');
+}
+
+TEST_F(TerminalVideoSignalTest, QuickChangesActWithinAStride) {
+  video.flush();
+  // Quick changes let the stride grow to its longest.
+  for (int change = 0; change < 1000; ++change) {
+    video.setCursorPosition(1, static_cast<std::uint8_t>(change % 80));
+  }
+  pending = true;
+  int changes = 0;
+  while (pending && changes < 1000) {
+    video.setCursorPosition(2, static_cast<std::uint8_t>(changes % 80));
+    ++changes;
+  }
+  EXPECT_EQ(events.serviced, 1);
+  EXPECT_LE(changes, 64);
+}
+
+TEST_F(TerminalVideoSignalTest, AReadOfTheModeActsAtOnce) {
+  pending = true;
+  video.readVideoMode();
+  EXPECT_EQ(events.serviced, 1);
+  video.readVideoMode();
+  EXPECT_EQ(events.serviced, 1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/host/terminal/cell_style.h"
 
@@ -85,6 +87,49 @@ TEST_F(TextDisplayTest, RewritingTheSameCellIsNoChange) {
   display.setCursorPosition(2, 0);
   display.write('r', 0x07);
   EXPECT_FALSE(display.rowChanged(2));
+}
+
+// A row counts as changed by what it holds against what the terminal was last brought up to
+// date with, however it was written in between.
+void writeRunAt(TextDisplay& display, int row, int column, std::string_view text,
+                std::uint8_t attribute = 0x07) {
+  display.setCursorPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+  const std::vector<std::uint8_t> codes(text.begin(), text.end());
+  display.writeRun(codes, attribute);
+}
+
+TEST_F(TextDisplayTest, ARunOfWhatTheRowHoldsIsNoChangeButTheCursorMoved) {
+  writeRunAt(display, 2, 0, "row2");
+  EXPECT_FALSE(display.rowChanged(2));
+  EXPECT_TRUE(display.cursorChanged());
+  EXPECT_TRUE(display.anyChange());
+}
+
+TEST_F(TextDisplayTest, ARowWrittenAndWrittenBackIsNoChange) {
+  writeRunAt(display, 4, 0, "XXXXXXXXXX");
+  EXPECT_TRUE(display.rowChanged(4));
+  writeRunAt(display, 4, 0, "row4      ");
+  EXPECT_FALSE(display.rowChanged(4));
+}
+
+TEST_F(TextDisplayTest, AChangeIsMeasuredFromTheLastClear) {
+  writeRunAt(display, 7, 3, "abcd");
+  display.clearChanges();
+  EXPECT_FALSE(display.rowChanged(7));
+  writeRunAt(display, 7, 3, "abcd");
+  EXPECT_FALSE(display.rowChanged(7));
+  // Only the attribute differs.
+  writeRunAt(display, 7, 3, "abcd", 0x70);
+  EXPECT_TRUE(display.rowChanged(7));
+  EXPECT_FALSE(display.rowChanged(6));
+  EXPECT_FALSE(display.rowChanged(8));
+}
+
+TEST_F(TextDisplayTest, MarkingAllChangedCountsEveryRowWhateverItHolds) {
+  display.markAllChanged();
+  for (int row = 0; row < TextDisplay::kRows; ++row) EXPECT_TRUE(display.rowChanged(row)) << row;
+  display.clearChanges();
+  for (int row = 0; row < TextDisplay::kRows; ++row) EXPECT_FALSE(display.rowChanged(row)) << row;
 }
 
 TEST_F(TextDisplayTest, ScrollByOneMovesRowsUpAndBlanksTheBottomOfTheWindow) {

@@ -19,8 +19,6 @@ class ClockStride {
 
   // Counts an event; true when it is the one to read the clock.
   bool countDown() { return --untilRead_ == 0; }
-  // Whether the next event is the one to read the clock.
-  bool readDueNext() const { return untilRead_ == 1; }
   // After the clock was read at `now`: sets how many events pass before the next read.
   void read(std::chrono::nanoseconds now) {
     const bool quickly = lastRead_ && now - *lastRead_ < quick_;
@@ -30,6 +28,9 @@ class ClockStride {
   }
   // The next event reads the clock, whatever the stride.
   void readNext() { untilRead_ = 1; }
+  // How many events the last read set to pass until the next, that one included; for a caller
+  // that counts them down itself.
+  unsigned stride() const { return stride_; }
 
  private:
   unsigned longest_;

@@ -16,17 +16,8 @@ TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvent
       busyClock_(timing.busyTestsPerClockRead, timing.busyLookInterval) {}
 
 bool TerminalKeyboard::keyAvailable() {
-  if (!events_.eventsPending() && quietBusyTest()) return false;
+  if (quietBusyTest()) return false;
   return lookForKeys();
-}
-
-bool TerminalKeyboard::quietBusyTest() {
-  const bool busy = events_.activity() != activityAtLastTest_;
-  if (!busy || busyClock_.readDueNext() || !keys_.empty() || !undecoded_.empty()) return false;
-  busyClock_.countDown();
-  lastTestFoundNothing_ = true;
-  activityAtLastTest_ = events_.activity();
-  return true;
 }
 
 bool TerminalKeyboard::lookForKeys() {
@@ -40,7 +31,7 @@ bool TerminalKeyboard::lookForKeys() {
     }
   } else {
     // A wait, or keys being read, came in between: the next busy test asks the clock again.
-    busyClock_.readNext();
+    quietTestsLeft_ = 0;
   }
   takeInput();
   const bool idleAgain =
@@ -53,12 +44,14 @@ bool TerminalKeyboard::lookForKeys() {
   }
   lastTestFoundNothing_ = keys_.empty();
   activityAtLastTest_ = events_.activity();
+  // What is queued is taken by the next tests, which must come here for it.
+  if (!keys_.empty() || !undecoded_.empty()) quietTestsLeft_ = 0;
   return !keys_.empty();
 }
 
 platform::KeyPair TerminalKeyboard::readKey() {
   lastTestFoundNothing_ = false;
-  busyClock_.readNext();
+  quietTestsLeft_ = 0;
   for (;;) {
     events_.serviceEventsIfAny();
     takeInput();
@@ -73,11 +66,11 @@ platform::KeyPair TerminalKeyboard::readKey() {
 }
 
 bool TerminalKeyboard::busyLookDue() {
-  if (!busyClock_.countDown()) return false;
   // Keys typed since the last look wait for the next one, a look interval or so at most, or
   // the few tests of a stride longer where the tests come quickly.
   const auto now = clock_.coarseNow();
   busyClock_.read(now);
+  quietTestsLeft_ = busyClock_.stride() - 1;
   if (lastLook_ && now - *lastLook_ < timing_.busyLookInterval) return false;
   lastLook_ = now;
   return true;

@@ -51,8 +51,14 @@ class TerminalKeyboard final : public platform::Keyboard {
  private:
   // A test between other work, with nothing queued, that comes before the clock is to be read
   // again: the usual test of a listing, answered without a call. False when the test is not
-  // one of those.
-  bool quietBusyTest();
+  // one of those. Signals wait for the test that reads the clock, a few tests on, as those of
+  // a screen change do: a listing's printer call acts on them sooner.
+  bool quietBusyTest() {
+    if (quietTestsLeft_ == 0 || events_.activity() == activityAtLastTest_) return false;
+    --quietTestsLeft_;
+    activityAtLastTest_ = events_.activity();
+    return true;
+  }
   // Every other test; out of line, so that the usual one saves no registers for it.
   [[gnu::noinline]] bool lookForKeys();
   // Between other work, whether this test is one that looks at the terminal.
@@ -74,6 +80,10 @@ class TerminalKeyboard final : public platform::Keyboard {
   std::uint64_t activityAtLastTest_ = 0;
   std::optional<std::chrono::nanoseconds> lastLook_;  // by the coarse clock
   ClockStride busyClock_;                             // of the tests between other work
+  // The tests between other work that may still pass before the clock is read again, counted
+  // down by them; zero while anything is queued or the last test found a key, and after a
+  // wait or a read, so that the usual test is this count and the activity alone.
+  unsigned quietTestsLeft_ = 0;
 };
 
 }  // namespace tarvelin::host

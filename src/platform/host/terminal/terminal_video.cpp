@@ -29,8 +29,13 @@ void TerminalVideo::setCursorShape(std::uint8_t startLine, std::uint8_t endLine)
 }
 
 void TerminalVideo::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  display_.setCursorPosition(row, column);
-  changed();
+  // A move to where the cursor stands is no change, and does not count towards the clock's
+  // stride.
+  if (display_.setCursorPosition(row, column)) {
+    changed();
+  } else {
+    events_.noteActivity();
+  }
 }
 
 void TerminalVideo::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
@@ -62,9 +67,8 @@ void TerminalVideo::redrawWhole() {
   flush();
 }
 
-void TerminalVideo::afterChange(bool askClock) {
+void TerminalVideo::askClock() {
   events_.serviceEventsIfAny();
-  if (!askClock) return;
   const auto now = clock_.coarseNow();
   frameClock_.read(now);
   if (display_.anyChange() && (!lastRender_ || now - *lastRender_ >= frameInterval_)) render(now);

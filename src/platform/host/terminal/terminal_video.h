@@ -50,18 +50,18 @@ class TerminalVideo final : public platform::Video {
   static constexpr unsigned kChangesPerClockRead = 64;
 
   void entered() { events_.enterCall(); }
-  // Ends every call that may change the display; the change is made first and the signals that
-  // arrived are acted on after it, as if they had come a moment later, so that the usual call
-  // is a few tests and counts with no call out of it. The clock is asked at the first change
-  // after a frame and then once per stride of changes, so a frame that is due goes out a
-  // stride late at most, and at once where changes come slowly.
+  // Ends every call that may change the display, so that the usual call is a count and a test
+  // with no call out of it. The clock is asked at the first change after a frame and then once
+  // per stride of changes, so a frame that is due goes out a stride late at most, and at once
+  // where changes come slowly. The signals that arrived are acted on there too, after the
+  // change, as if they had come a moment later: a listing makes thousands of changes a
+  // millisecond, and its other calls (the printer's for each line) act on them at once.
   void changed() {
     events_.noteActivity();
-    const bool askClock = display_.anyChange() && frameClock_.countDown();
-    if (askClock || events_.eventsPending()) afterChange(askClock);
+    if (display_.anyChange() && frameClock_.countDown()) askClock();
   }
   // Kept out of line, so that the usual call saves no registers for it.
-  [[gnu::noinline]] void afterChange(bool askClock);
+  [[gnu::noinline]] void askClock();
   void render(std::chrono::nanoseconds now);
 
   DisplayRenderer& renderer_;

@@ -36,11 +36,12 @@ void TextDisplay::setCursorShape(std::uint8_t startLine, std::uint8_t endLine) {
   changes_ |= kCursorChange;
 }
 
-void TextDisplay::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  if (row == cursorRow_ && column == cursorColumn_) return;
+bool TextDisplay::setCursorPosition(std::uint8_t row, std::uint8_t column) {
+  if (row == cursorRow_ && column == cursorColumn_) return false;
   cursorRow_ = row;
   cursorColumn_ = column;
   changes_ |= kCursorChange;
+  return true;
 }
 
 CursorShape TextDisplay::cursorShape() const {
@@ -69,71 +70,55 @@ void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint
 
 void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute) {
   if (codes.empty()) return;
+  // The first code already moves the cursor off its cell, so the cursor counts as changed
+  // without a comparison.
+  std::uint32_t marks = kCursorChange;
   if (cursorRow_ < kRows && cursorColumn_ < columns_) {
     const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - cursorColumn_);
-    if (storeCells(&cells_[cursorRow_][cursorColumn_], codes.data(), fits, attribute)) {
-      changes_ |= rowBit(cursorRow_);
-    }
+    storeCells(&cells_[cursorRow_][cursorColumn_], codes.data(), fits, attribute);
+    marks |= rowBit(cursorRow_);
   }
-  setCursorPosition(static_cast<std::uint8_t>(cursorRow_),
-                    static_cast<std::uint8_t>(cursorColumn_ + codes.size()));
+  cursorColumn_ = static_cast<std::uint8_t>(cursorColumn_ + codes.size());
+  changes_ |= marks;
 }
 
-bool TextDisplay::storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
+void TextDisplay::storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
                              std::uint8_t attribute) {
   std::size_t done = 0;
-  int differs = 0;
 #if defined(__SSE2__)
   // The codes interleaved with the attribute are the cells' bytes: eight or four cells at a
-  // time are compared with what they hold and then stored. The last group overlaps the one
-  // before it, and what it holds is read before anything is stored, since a read of cells
-  // that a store has just half covered waits for that store to finish. A listing writes the
-  // same progress text on every line, and its shortest runs (a line number) are four cells or
-  // more.
+  // time. A run that is not a multiple of the group ends with a last group that overlaps the
+  // one before it, and stores the same values again into the cells they share. A listing's
+  // shortest runs (a line number) are four cells or more.
   static_assert(sizeof(DisplayCell) == 2);
-  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-  const auto four = [&](std::size_t from) {
+  // Only the low eight bytes take part in the interleave, and a multiply spreads the
+  // attribute over them.
+  const std::uint64_t eightAttributes = attribute * 0x0101010101010101ULL;
+  const __m128i attributes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&eightAttributes));
+  const auto at = [&](std::size_t from) { return reinterpret_cast<__m128i*>(cells + from); };
+  const auto writeEight = [&](std::size_t from) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + from));
+    _mm_storeu_si128(at(from), _mm_unpacklo_epi8(eight, attributes));
+  };
+  const auto writeFour = [&](std::size_t from) {
     std::uint32_t bytes = 0;
     std::memcpy(&bytes, codes + from, sizeof bytes);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), attributes);
-  };
-  const auto eight = [&](std::size_t from) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + from)),
-                             attributes);
-  };
-  const auto at = [&](std::size_t from) { return reinterpret_cast<__m128i*>(cells + from); };
-  const auto differing = [](__m128i held, __m128i written, int mask) {
-    return (_mm_movemask_epi8(_mm_cmpeq_epi8(held, written)) & mask) ^ mask;
+    // Four cells are the low eight bytes of the group.
+    _mm_storel_epi64(at(from),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), attributes));
   };
   if (count >= 8) {
-    const std::size_t last = count - 8;
-    const __m128i lastWritten = eight(last);
-    const __m128i lastHeld = _mm_loadu_si128(at(last));
-    for (; done + 8 < count; done += 8) {
-      const __m128i written = eight(done);
-      differs |= differing(_mm_loadu_si128(at(done)), written, 0xFFFF);
-      _mm_storeu_si128(at(done), written);
-    }
-    differs |= differing(lastHeld, lastWritten, 0xFFFF);
-    _mm_storeu_si128(at(last), lastWritten);
-    done = count;
-  } else if (count >= 4) {
-    const std::size_t last = count - 4;
-    const __m128i firstWritten = four(0);
-    const __m128i lastWritten = four(last);
-    differs |= differing(_mm_loadl_epi64(at(0)), firstWritten, 0xFF);
-    differs |= differing(_mm_loadl_epi64(at(last)), lastWritten, 0xFF);
-    _mm_storel_epi64(at(0), firstWritten);
-    _mm_storel_epi64(at(last), lastWritten);
-    done = count;
+    for (; done + 8 < count; done += 8) writeEight(done);
+    writeEight(count - 8);
+    return;
+  }
+  if (count >= 4) {
+    writeFour(0);
+    writeFour(count - 4);
+    return;
   }
 #endif
-  for (; done < count; ++done) {
-    const DisplayCell written{codes[done], attribute};
-    differs |= cells[done] != written ? 1 : 0;
-    cells[done] = written;
-  }
-  return differs != 0;
+  for (; done < count; ++done) cells[done] = DisplayCell{codes[done], attribute};
 }
 
 void TextDisplay::write(std::uint8_t code, std::uint8_t attribute) {
@@ -154,12 +139,22 @@ int TextDisplay::lastUsedRow() const {
   return -1;
 }
 
+bool TextDisplay::rowChanged(int row) const {
+  if ((forcedRows_ & rowBit(row)) != 0) return true;
+  return (changes_ & rowBit(row)) != 0 && cells_[row] != shown_[row];
+}
+
 void TextDisplay::markAllChanged() {
   changes_ = kAllChanges;
+  forcedRows_ = kAllChanges;
 }
 
 void TextDisplay::clearChanges() {
+  for (int row = 0; row < kRows; ++row) {
+    if ((changes_ & rowBit(row)) != 0) shown_[row] = cells_[row];
+  }
   changes_ = 0;
+  forcedRows_ = 0;
 }
 
 void TextDisplay::blank(int top, int left, int bottom, int right, std::uint8_t attribute) {

@@ -3,7 +3,9 @@
 // The PC text display as the video service leaves it: 25 rows of 40 or 80 cells, each a
 // code-page character and an attribute, and the hardware cursor with its position and shape.
 // It also notes which rows and what else changed since the terminal was last brought up to
-// date, so that only those go out.
+// date, so that only those go out. A row counts as changed when its cells differ from what it
+// held then; the writes only note that they touched it, and the comparison waits for the
+// next frame, which comes a few times a second where writes come thousands of times.
 
 #include <array>
 #include <cstddef>
@@ -31,7 +33,8 @@ class TextDisplay {
   // and takes the mode's normal shape.
   void setMode(std::uint8_t mode);
   void setCursorShape(std::uint8_t startLine, std::uint8_t endLine);
-  void setCursorPosition(std::uint8_t row, std::uint8_t column);
+  // True when the cursor moved: a program sends the cursor where it already is again and again.
+  bool setCursorPosition(std::uint8_t row, std::uint8_t column);
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right);
   // One cell at the cursor; the cursor stays. A cursor off the display writes nothing.
@@ -51,13 +54,17 @@ class TextDisplay {
   // The last row, counted from 0, that holds anything but blanks; -1 when all are blank.
   int lastUsedRow() const;
 
-  bool rowChanged(int row) const { return (changes_ & rowBit(row)) != 0; }
+  bool rowChanged(int row) const;
   bool cursorChanged() const { return (changes_ & kCursorChange) != 0; }
   bool layoutChanged() const { return (changes_ & kLayoutChange) != 0; }
-  // Asked after every call of the video service, so it is one test of one word.
+  // Asked after every call of the video service, so it is one test of one word; true also
+  // where a row was only written with what it held.
   bool anyChange() const { return changes_ != 0; }
-  // Everything counts as changed, as after the terminal lost what it showed.
+  // Everything counts as changed, whatever the cells hold, as after the terminal lost what
+  // it showed.
   void markAllChanged();
+  // The terminal is up to date: what the display holds now is what later writes are
+  // compared with.
   void clearChanges();
 
  private:
@@ -69,19 +76,24 @@ class TextDisplay {
   static constexpr std::uint32_t rowBit(int row) { return std::uint32_t{1} << row; }
 
   void blank(int top, int left, int bottom, int right, std::uint8_t attribute);
-  // Stores `codes` (at most a row of them) with `attribute` in `cells`; true when any cell
-  // held something else.
-  static bool storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
+  // Stores `codes` (at most a row of them) with `attribute` in `cells`.
+  static void storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
                          std::uint8_t attribute);
 
-  std::array<std::array<DisplayCell, kMaxColumns>, kRows> cells_{};
+  using Row = std::array<DisplayCell, kMaxColumns>;
+  std::array<Row, kRows> cells_{};
+  // The cells as they were when the terminal was last brought up to date.
+  std::array<Row, kRows> shown_{};
   std::uint8_t mode_ = 3;
   int columns_ = 80;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   std::uint8_t cursorStart_ = 6;
   std::uint8_t cursorEnd_ = 7;
+  // The rows written (each may hold what it held before), the cursor and the layout.
   std::uint32_t changes_ = kAllChanges;
+  // The rows that count as changed whatever they hold.
+  std::uint32_t forcedRows_ = kAllChanges;
 };
 
 // Codes whose glyph is an empty cell: NUL, the blank and the no-break space.

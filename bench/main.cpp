@@ -206,7 +206,19 @@ struct Measured {
   long peakKib = 0;
   long growthKib = 0;  // the most a run added to what its process held at the start
   RunFigures last;
+  std::vector<double> runs;  // every run's seconds, in the order the rounds were taken
 };
+
+// The median of the ratios of runs taken in the same round. The machine's speed can change
+// between rounds, which moves both runs of a round alike, so this ratio is steadier than
+// the ratio of the medians; both are printed.
+double medianOfRoundRatios(const Measured& over, const Measured& under) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < over.runs.size() && i < under.runs.size(); ++i) {
+    ratios.push_back(over.runs[i] / under.runs[i]);
+  }
+  return median(ratios);
+}
 
 // Runs every scenario `runs` times, taking them in turn, so that a change in the machine's
 // load while the benchmark runs falls on all of them alike.
@@ -234,6 +246,7 @@ std::map<std::string, Measured> measureInTurn(const std::vector<Scenario>& scena
   }
   for (auto& [name, m] : measured) {
     const std::vector<double>& all = seconds[name];
+    m.runs = all;
     m.seconds = median(all);
     m.fastest = *std::min_element(all.begin(), all.end());
     m.slowest = *std::max_element(all.begin(), all.end());
@@ -283,9 +296,12 @@ int runAll(const fs::path& dir, int runs) {
   }
   const Measured& copy = onLarge["copy"];
   const Measured& headless = onLarge["headless"];
-  std::printf("\nlisting/copy ratio: %.2f\n", headless.seconds / copy.seconds);
+  std::printf("\nlisting/copy ratio: %.2f (median of the rounds' ratios %.2f)\n",
+              headless.seconds / copy.seconds, medianOfRoundRatios(headless, copy));
   if (onLarge.count("terminal") != 0) {
-    std::printf("terminal/headless ratio: %.2f\n", onLarge["terminal"].seconds / headless.seconds);
+    std::printf("terminal/headless ratio: %.2f (median of the rounds' ratios %.2f)\n",
+                onLarge["terminal"].seconds / headless.seconds,
+                medianOfRoundRatios(onLarge["terminal"], headless));
     if (onLarge["terminal"].last.outputHash != headless.last.outputHash) {
       throw std::runtime_error("the terminal run printed other bytes than the headless one");
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,45 @@ TEST(Options, AValueCanBeginLikeAnOption) {
   EXPECT_EQ(parsed.options.printer, "--odd-file-name");
 }
 
+// getopt_long's own forms: a unique beginning of a name stands for it, and "--" ends the
+// options.
+struct AcceptedCase {
+  const char* name;
+  std::vector<std::string_view> arguments;
+  std::optional<std::uint8_t> videoMode;
+  std::optional<std::string> currentDrive;
+};
+
+std::ostream& operator<<(std::ostream& out, const AcceptedCase& c) {
+  return out << c.name;
+}
+
+class AcceptsOptions : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptsOptions, AsTheFullForm) {
+  const ParsedOptions parsed = parse(GetParam().arguments);
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.terminal.videoMode, GetParam().videoMode);
+  EXPECT_EQ(parsed.options.currentDrive, GetParam().currentDrive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AcceptsOptions,
+    testing::Values(AcceptedCase{"Abbreviated", {"--vid", "5", "--cur=B"}, 5, "B"},
+                    AcceptedCase{"AbbreviatedAttached", {"--video=2"}, 2, std::nullopt},
+                    AcceptedCase{"EndOfOptionsLast", {"--video-mode", "4", "--"}, 4, std::nullopt},
+                    AcceptedCase{"EndOfOptionsAlone", {"--"}, std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<AcceptedCase>& test) { return std::string(test.param.name); });
+
+TEST(Options, ALaterValueReplacesAnEarlierOne) {
+  const ParsedOptions parsed = parse({"--paper", "a4", "--paper", "letter", "--printer", "x",
+                                      "--printer", "y", "--video-mode", "1", "--video-mode", "6"});
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.printerOptions.paper, Paper::Letter);
+  EXPECT_EQ(parsed.options.printer, "y");
+  EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(6));
+}
+
 TEST(Options, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(parse({"--help", "--bogus"}).outcome, OptionsOutcome::ShowHelp);
   EXPECT_EQ(parse({"-h"}).outcome, OptionsOutcome::ShowHelp);
@@ -89,15 +129,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, RejectsOptions,
                                          BadCase{{"--paper", "legal"}, "letter or a4, not 'legal'"},
                                          BadCase{{"--printer="}, "--printer needs a target"},
                                          BadCase{{"--quiet=yes"}, "--quiet takes no value"},
-                                         BadCase{{"--drive"}, "--drive needs a value"}));
+                                         BadCase{{"--drive"}, "--drive needs a value"},
+                                         BadCase{{"--help=x"}, "--help takes no value"},
+                                         BadCase{{"--bogus", "--help"}, "'--bogus'"},
+                                         BadCase{{"--p", "x"}, "ambiguous option '--p'"},
+                                         BadCase{{"--pa=a4x"}, "letter or a4, not 'a4x'"},
+                                         BadCase{{"--", "--quiet"}, "only options: '--quiet'"},
+                                         BadCase{{"--quiet", "LISTING.TXT", "--fit"},
+                                                 "'LISTING.TXT'"}));
 
-TEST(Options, UsageNamesEveryOption) {
+TEST(Options, AnAmbiguousBeginningNamesTheOptionsItCouldBe) {
+  const ParsedOptions parsed = parse({"--p=x"});
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Invalid);
+  EXPECT_NE(parsed.error.find("--printer"), std::string::npos) << parsed.error;
+  EXPECT_NE(parsed.error.find("--paper"), std::string::npos) << parsed.error;
+  EXPECT_EQ(parsed.error.find("--video-mode"), std::string::npos) << parsed.error;
+}
+
+TEST(Options, AParseStoppedHalfwayLeavesNothingForTheNext) {
+  ASSERT_EQ(parse({"-hh", "--quiet"}).outcome, OptionsOutcome::ShowHelp);
+  const ParsedOptions parsed = parse({"--fit"});
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_TRUE(parsed.options.printerOptions.fit);
+  EXPECT_FALSE(parsed.options.terminal.quiet);
+}
+
+TEST(Options, UsageNamesEveryOptionWithItsValue) {
   const std::string usage = usageText("tarvelin");
   EXPECT_TRUE(usage.starts_with("Usage: tarvelin "));
-  for (const char* option : {"--video-mode", "--quiet", "--drive", "--current-drive", "--printer",
-                             "--paper", "--fit", "--help", "--version"}) {
+  for (const char* option : {"  --video-mode N  ", "  --quiet  ", "  --drive L=DIR  ",
+                             "  --current-drive L  ", "  --printer TARGET  ",
+                             "  --paper letter|a4  ", "  --fit  ", "  --help  ", "  --version  "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+}
+
+TEST(Options, UsageHelpLinesAllStartInOneColumn) {
+  const std::string usage = usageText("tarvelin");
+  std::size_t helpColumn = 0;
+  std::size_t optionLines = 0;
+  for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
+    end = usage.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the usage ends with a line end";
+    const std::string_view line(usage.data() + start, end - start);
+    if (!line.starts_with("  ")) continue;
+    const std::size_t column =
+        line.find_first_not_of(' ', line.starts_with("  --") ? line.find("  ", 2) : 0);
+    if (helpColumn == 0) helpColumn = column;
+    EXPECT_EQ(column, helpColumn) << line;
+    ++optionLines;
+  }
+  EXPECT_GE(optionLines, 9U);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@ BUILD ?= build
 SANITIZE ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
+# INCLUDES=report lists the includes that reach a room above or beside their own and lets
+# `make test` pass on them (scripts/check-includes.py).
+INCLUDES ?= enforce
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD := build-fuzz
 
@@ -12,7 +15,7 @@ BUILD := build-sanitize
 CMAKE_FLAGS += -DTARVELIN_SANITIZE=ON
 endif
 
-.PHONY: setup configure build run test test-sanitize fuzz clean
+.PHONY: setup configure build run test test-sanitize includes fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,7 +30,14 @@ run: build
 	@./$(BUILD)/tarvelin $(ARGS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(if $(filter report,$(INCLUDES)),-E '^include_rooms$$')
+ifeq ($(INCLUDES),report)
+	@python3 scripts/check-includes.py --report
+endif
+
+# The includes that reach a room above or beside their own, without failing on them.
+includes:
+	@python3 scripts/check-includes.py --report
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:

@@ -24,13 +24,16 @@ configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) -- $(NINJA_FLAGS)
 
 run: build
 	@./$(BUILD)/tarvelin $(ARGS)
 
+# A passing run prints only the summary: the build shows only what the compiler says, and
+# only the tests that did not pass are shown, each with its output.
+test: NINJA_FLAGS = --quiet
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(if $(filter report,$(INCLUDES)),-E '^include_rooms$$')
+	@bash scripts/run-tests.sh $(BUILD) -j $(JOBS) $(if $(filter report,$(INCLUDES)),-E '^include_rooms$$')
 ifeq ($(INCLUDES),report)
 	@python3 scripts/check-includes.py --report
 endif

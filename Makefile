@@ -26,7 +26,8 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- $(NINJA_FLAGS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin
 	@./$(BUILD)/tarvelin $(ARGS)
 
 # A passing run prints only the summary: the build shows only what the compiler says, and
@@ -60,7 +61,7 @@ fuzz: setup
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-sanitize $(FUZZ_BUILD)
+	rm -rf build build-sanitize $(FUZZ_BUILD) build-bench
 
 # The whole-program benchmark (bench/): writes a 100 MB listing corpus into build-bench/ and
 # prints the listing's speed next to a plain copy. `make bench RUNS=9` takes more runs.

@@ -51,9 +51,9 @@ std::optional<std::string> apply(std::string_view name, std::string_view value,
     options.printer = std::string(value);
   } else if (name == "--paper") {
     if (value == "letter") {
-      options.printerOptions.paper = Paper::Letter;
+      options.printerOptions.paper = pdf::Paper::Letter;
     } else if (value == "a4") {
-      options.printerOptions.paper = Paper::A4;
+      options.printerOptions.paper = pdf::Paper::A4;
     } else {
       return "--paper takes letter or a4, not '" + std::string(value) + "'";
     }

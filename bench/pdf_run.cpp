@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench_platform.h"
-#include "platform/host/epson/interpreter.h"
-#include "platform/host/pdf/pdf_printer.h"
+#include "epson/interpreter.h"
+#include "platform/host/printer/pdf_printer.h"
 #include "platform/virtual/virtual_machine.h"
 #include "runs.h"
 #include "runtime/lifecycle.h"
@@ -62,11 +62,11 @@ RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesyst
 
   const std::filesystem::path file = workDir / "listing.pdf";
   const auto started = std::chrono::steady_clock::now();
-  host::renderPdf(job, host::PrinterOptions{}, file);
+  host::renderPdf(job, pdf::PrinterOptions{}, file);
   RunFigures figures;
   figures.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  figures.lines = host::epson::interpret(job).size();  // pages, for this run
+  figures.lines = epson::interpret(job).size();  // pages, for this run
   // The document carries the time it was made, so only its size is kept.
   figures.outputBytes = std::filesystem::file_size(file);
   return figures;

@@ -8,20 +8,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "epson/interpreter.h"
+#include "epson/page_model.h"
 #include "fuzz_check.h"
-#include "platform/host/epson/interpreter.h"
-#include "platform/host/epson/page_model.h"
-#include "platform/host/pdf/page_geometry.h"
+#include "pdf/page_geometry.h"
 
 namespace tarvelin::fuzz {
 namespace {
 
-namespace epson = host::epson;
-
 // How far right a cell may reach, in the interpreter's units from the left end of the
 // carriage: to the right edge of the form, which is wider than the carriage.
-constexpr double kRightEdge = (host::pdf::kFormWidth - host::pdf::kCarriageLeft) /
-                              host::pdf::kPointsPerInch * epson::kHorizontalUnitsPerInch;
+constexpr double kRightEdge =
+    (pdf::kFormWidth - pdf::kCarriageLeft) / pdf::kPointsPerInch * epson::kHorizontalUnitsPerInch;
 
 bool knownPitch(int pitch) {
   return pitch == epson::kPica || pitch == epson::kElite || pitch == epson::kFifteen ||
@@ -71,23 +69,23 @@ bool samePages(const std::vector<epson::Page>& a, const std::vector<epson::Page>
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarvelin;
   const std::span<const std::uint8_t> job(data, size);
-  host::epson::Interpreter interpreter;
+  epson::Interpreter interpreter;
   interpreter.feed(job);
-  const std::vector<host::epson::Page> pages = interpreter.finish();
+  const std::vector<epson::Page> pages = interpreter.finish();
   const std::size_t cells = fuzz::checkPages(pages);
 
   std::size_t printable = 0;
   bool escapes = false;
   for (std::uint8_t byte : job) {
     printable += byte >= 0x20 ? 1 : 0;
-    escapes = escapes || byte == host::epson::kEscape;
+    escapes = escapes || byte == epson::kEscape;
   }
   FUZZ_CHECK(escapes ? cells <= printable : cells == printable);
 
   interpreter.feed(job);
   FUZZ_CHECK(fuzz::samePages(interpreter.finish(), pages));
-  const std::vector<host::epson::Page> blank = interpreter.finish();
+  const std::vector<epson::Page> blank = interpreter.finish();
   FUZZ_CHECK(blank.size() == 1 && blank.front().lines.empty());
-  FUZZ_CHECK(blank.front().length == host::epson::kDefaultPageLength);
+  FUZZ_CHECK(blank.front().length == epson::kDefaultPageLength);
   return 0;
 }

@@ -17,11 +17,11 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
-#include "platform/host/codepage/cp437.h"
+#include "platform/code_page.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/key_table.h"
-#include "platform/host/terminal/utf8.h"
 #include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace tarvelin::fuzz {
 namespace {
@@ -81,9 +81,9 @@ void checkUnknown(std::string_view taken, std::string_view after, bool unfinishe
   const bool atEnd = after.empty();
   if (taken[0] != kEsc) {
     FUZZ_CHECK(at(taken, 0) >= 0x80);
-    const host::Utf8Status status =
-        host::decodeUtf8(std::string(taken) + std::string(after)).status;
-    FUZZ_CHECK(taken.size() == 1 && status == host::Utf8Status::Invalid);
+    const platform::Utf8Status status =
+        platform::decodeUtf8(std::string(taken) + std::string(after)).status;
+    FUZZ_CHECK(taken.size() == 1 && status == platform::Utf8Status::Invalid);
     return;
   }
   if (taken.size() >= 2 && taken[1] == '[') {
@@ -141,14 +141,14 @@ void checkMeaning(std::string_view bytes, const DecodeResult& result,
   }
   // A character typed in UTF-8: its code-page byte, spelt back, gives the same bytes.
   FUZZ_CHECK(result.key.scanCode == 0);
-  const host::Utf8Char typed = host::decodeUtf8(taken);
-  FUZZ_CHECK(typed.status == host::Utf8Status::Complete && typed.length == taken.size());
+  const platform::Utf8Char typed = platform::decodeUtf8(taken);
+  FUZZ_CHECK(typed.status == platform::Utf8Status::Complete && typed.length == taken.size());
   if (result.key.character == 0) {
-    FUZZ_CHECK(!host::cp437FromUnicode(typed.codePoint));
+    FUZZ_CHECK(!platform::cp437FromUnicode(typed.codePoint));
     return;
   }
   char spelt[4];
-  const std::size_t length = host::encodeUtf8(host::kCp437[result.key.character], spelt);
+  const std::size_t length = platform::encodeUtf8(platform::kCp437[result.key.character], spelt);
   FUZZ_CHECK(std::string_view(spelt, length) == taken);
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/host/printer/load_pdf_libraries.h"
+
 namespace tarvelin::tools {
 namespace {
 
@@ -34,10 +36,10 @@ std::optional<CursorCell> parseCursorCell(std::string_view text) {
   return CursorCell{*column, *row};
 }
 
-ScreenPainter::ScreenPainter() : ScreenPainter(host::pdf::requirePdfLibraries()) {}
+ScreenPainter::ScreenPainter() : ScreenPainter(host::requirePdfLibraries()) {}
 
-ScreenPainter::ScreenPainter(const host::pdf::PdfLibraries& libraries)
-    : fonts_(libraries, host::pdf::findMonospaceFonts(*libraries.fontconfig)) {}
+ScreenPainter::ScreenPainter(const pdf::PdfLibraries& libraries)
+    : fonts_(libraries, pdf::findMonospaceFonts(*libraries.fontconfig)) {}
 
 Surface ScreenPainter::paint(const ScreenCells& cells, std::optional<CursorCell> cursor) {
   Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth, kPictureHeight));

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/pdf/glyph_fonts.h"
-#include "platform/host/pdf/pdf_libraries.h"
+#include "pdf/glyph_fonts.h"
+#include "pdf/pdf_libraries.h"
 #include "tools/screen_text.h"
 
 namespace tarvelin::tools {
@@ -53,9 +53,9 @@ class ScreenPainter {
   Surface paint(const ScreenCells& cells, std::optional<CursorCell> cursor);
 
  private:
-  explicit ScreenPainter(const host::pdf::PdfLibraries& libraries);
+  explicit ScreenPainter(const pdf::PdfLibraries& libraries);
 
-  host::pdf::GlyphFonts fonts_;
+  pdf::GlyphFonts fonts_;
 };
 
 // Writes the image as a PNG file; an error message when it cannot, empty otherwise.

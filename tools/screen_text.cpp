@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/host/codepage/cp437.h"
-#include "platform/host/terminal/utf8.h"
+#include "platform/code_page.h"
+#include "platform/utf8.h"
 
 namespace tarvelin::tools {
 namespace {
@@ -27,14 +27,14 @@ std::string parseRow(std::string_view line, int row, ScreenRow& cells) {
   cells.fill(' ');
   int column = 0;
   while (!line.empty()) {
-    const host::Utf8Char character = host::decodeUtf8(line);
-    if (character.status != host::Utf8Status::Complete) {
+    const platform::Utf8Char character = platform::decodeUtf8(line);
+    if (character.status != platform::Utf8Status::Complete) {
       return where(row, column) + "the bytes are not UTF-8";
     }
     if (isControl(character.codePoint)) {
       return where(row, column) + "the control character " + codePointName(character.codePoint);
     }
-    const auto code = host::cp437FromUnicode(character.codePoint);
+    const auto code = platform::cp437FromUnicode(character.codePoint);
     if (!code) {
       return where(row, column) + codePointName(character.codePoint) +
              " is not a character of the PC screen";

@@ -6,7 +6,6 @@
 
 #include "devices/device_errors.h"
 #include "devices/device_table.h"
-#include "runtime/byte_scan.h"
 
 namespace tarvelin {
 
@@ -27,6 +26,20 @@ ErrorCode statusError(std::uint8_t status) {
   if (ioError) return device_error::kDeviceFault;
   if ((status & bits::kTimeOut) != 0) return device_error::kDeviceTimeout;
   return 0;
+}
+
+// Raises the error for a byte the printer refused with `status`.
+[[noreturn]] void raiseRefusal(std::uint8_t status) {
+  const ErrorCode error = statusError(status);
+  if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
+  raiseError(error);
+}
+
+// How many bytes at the start of `bytes` are 20h or above.
+std::size_t leadingPrintable(Bytes bytes) {
+  const auto control =
+      std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < kFirstPrintable; });
+  return static_cast<std::size_t>(control - bytes.begin());
 }
 
 }  // namespace
@@ -103,9 +116,7 @@ void PrinterOutput::writePrinterText(Bytes text) {
       for (std::uint8_t byte : run.first(sent.accepted)) {
         if (byte >= kFirstPrintable) ++entry.column;
       }
-      const ErrorCode error = statusError(sent.status);
-      if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
-      raiseError(error);
+      raiseRefusal(sent.status);
     }
     entry.column = column;
     if (endsLine) {
@@ -122,46 +133,41 @@ void PrinterOutput::writePrinterText(Bytes text) {
 }
 
 void PrinterOutput::printCharsThenLineEnd(Bytes text) {
-  const DeviceEntry& entry = availablePrinter();
+  DeviceEntry& entry = availablePrinter();
   const PrinterTargetSettings& target = devices_.printerTarget();
   // The common listed line: printable bytes that stop short of the last column, so the
   // bytes and the CR LF after them are exactly what goes to the printer, and they go in one
-  // run. The printer looks at the bytes as it takes them and sends none of a text with a
-  // control byte, which then takes the byte-by-byte rules like any text that does not fit.
+  // call. Any other text takes the byte-by-byte rules.
   const bool fitsBeforeLastColumn =
       target.width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < target.width;
-  if (!fitsBeforeLastColumn) [[unlikely]] {
-    printByBytesThenLineEnd(text);
+  if (!fitsBeforeLastColumn || text.size() > kMaxTextLength) {
+    writePrinterText(text);
+    printLineEnd();
     return;
   }
-  const platform::PrintableRun sent =
-      printer_.printPrintableThen(printerNumber(target.device), text, kLineEnd);
-  if (!sent.sent) [[unlikely]] {
-    printByBytesThenLineEnd(text);
+  // One pass copies the line and finds its lowest byte.
+  std::uint8_t lowest = 0xFF;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    line_[i] = text[i];
+    lowest = std::min(lowest, text[i]);
+  }
+  if (lowest < kFirstPrintable) {
+    writePrinterText(text);
+    printLineEnd();
     return;
   }
-  // The row is looked up again rather than kept across the call, which costs less than the
-  // registers that would keep it.
-  DeviceEntry& row = devices_.device(devices_.printerTarget().device);
-  if (sent.accepted != text.size() + kLineEnd.size()) [[unlikely]] {
-    lineRefused(row, text.size(), {sent.accepted, sent.status});
+  line_[text.size()] = kCarriageReturn;
+  line_[text.size() + 1] = kLineFeed;
+  const std::size_t length = text.size() + kLineEnd.size();
+  const platform::PrintedRun sent =
+      printer_.printChars(printerNumber(target.device), std::span(line_).first(length));
+  if (sent.accepted != length) {
+    // The column counts the text's bytes the printer took; a CR taken without its LF leaves
+    // it where the text ended, as a line end sent on its own would.
+    entry.column = static_cast<std::uint8_t>(entry.column + std::min(sent.accepted, text.size()));
+    raiseRefusal(sent.status);
   }
-  row.column = 0;
-}
-
-void PrinterOutput::printByBytesThenLineEnd(Bytes text) {
-  writePrinterText(text);
-  printLineEnd();
-}
-
-void PrinterOutput::lineRefused(DeviceEntry& entry, std::size_t textBytes,
-                                platform::PrintedRun sent) {
-  // The column counts the text's bytes the printer took; a CR taken without its LF leaves
-  // it where the text ended, as a line end sent on its own would.
-  entry.column = static_cast<std::uint8_t>(entry.column + std::min(sent.accepted, textBytes));
-  const ErrorCode error = statusError(sent.status);
-  if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
-  raiseError(error);
+  entry.column = 0;
 }
 
 void PrinterOutput::writeTo(DeviceEntry& entry, std::uint8_t byte) {
@@ -188,10 +194,7 @@ void PrinterOutput::sendLineEnd(DeviceEntry& entry) {
 void PrinterOutput::sendRun(Bytes run) {
   const platform::PrintedRun sent =
       printer_.printChars(printerNumber(devices_.printerTarget().device), run);
-  if (sent.accepted == run.size()) return;
-  const ErrorCode error = statusError(sent.status);
-  if (error == 0) throw std::logic_error("the printer stopped a run at a byte it took");
-  raiseError(error);
+  if (sent.accepted != run.size()) raiseRefusal(sent.status);
 }
 
 TextValue PrinterOutput::makeCharText(std::int16_t code) {

@@ -3,6 +3,7 @@
 // The printer print target on LPT1: every byte through the printer service, the status
 // tests, the column and the automatic line end at the width.
 
+#include <array>
 #include <cstdint>
 
 #include "console/printing.h"
@@ -45,18 +46,13 @@ class PrinterOutput final : public PrintTarget {
   void sendLineEnd(DeviceEntry& entry);
   // Bytes as printChars takes them; raises for the one the printer refused.
   void sendRun(Bytes run);
-  // The general rules for the texts printCharsThenLineEnd cannot send in one run, kept out
-  // of line so that the common line saves no registers for them.
-  [[gnu::noinline]] void printByBytesThenLineEnd(Bytes text);
-  // Counts what the printer took of a line sent with its line end, and raises for the byte
-  // it refused.
-  [[noreturn, gnu::cold, gnu::noinline]] void lineRefused(DeviceEntry& entry, std::size_t textBytes,
-                                                          platform::PrintedRun sent);
 
   platform::Printer& printer_;
   Devices& devices_;
   Printing& printing_;
   TextStorage& storage_;
+  // A listed line and its CR LF, gathered so that they go to the printer in one call.
+  std::array<std::uint8_t, kMaxTextLength + 2> line_{};
 };
 
 }  // namespace tarvelin

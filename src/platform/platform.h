@@ -114,6 +114,8 @@ inline constexpr std::uint8_t kOutOfPaper = 0x20;
 inline constexpr std::uint8_t kAcknowledge = 0x40;
 inline constexpr std::uint8_t kNotBusy = 0x80;
 inline constexpr std::uint8_t kReady = kNotBusy | kSelected;
+// What a printer out of paper reports: the paper line together with the I/O error.
+inline constexpr std::uint8_t kPaperOut = kOutOfPaper | kIoError;
 
 // A status with either of these bits means the printer did not take the byte.
 constexpr bool refusesByte(std::uint8_t status) {
@@ -127,13 +129,6 @@ struct PrintedRun {
   std::uint8_t status = 0;   // the status of the last byte sent
 };
 
-// What Printer::printPrintableThen came to: the run, or nothing sent at all.
-struct PrintableRun {
-  std::size_t accepted = 0;  // as in PrintedRun
-  std::uint8_t status = 0;   // as in PrintedRun
-  bool sent = false;         // false when the bytes held a control byte and none was sent
-};
-
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -145,8 +140,8 @@ class Printer {
   virtual std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) = 0;
   // Sends the bytes one after the other, each as printChar sends it, and stops at the first
   // one the printer refuses, which is not counted as accepted. A target that gathers bytes
-  // anyway can take the whole run in one call; the result must be what the bytes sent one
-  // by one would have given.
+  // anyway takes the whole run in one call, which is what makes a listed line one call; the
+  // result must be what the bytes sent one by one would have given.
   virtual PrintedRun printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) {
     PrintedRun run;
     for (std::uint8_t byte : bytes) {
@@ -155,26 +150,6 @@ class Printer {
       ++run.accepted;
     }
     return run;
-  }
-  // `bytes` and then `end` as one run: what printChars of the two joined would give. A
-  // target that gathers bytes can take both without their being joined first.
-  virtual PrintedRun printCharsThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
-                                    std::span<const std::uint8_t> end) {
-    const PrintedRun first = printChars(printer, bytes);
-    if (first.accepted < bytes.size() || end.empty()) return first;
-    const PrintedRun rest = printChars(printer, end);
-    return {bytes.size() + rest.accepted, rest.status};
-  }
-  // printCharsThen for `bytes` without a control byte (one below 20h); bytes that hold one
-  // are not sent at all. A target that copies the bytes anyway can look at them as it copies
-  // them, instead of the caller's passing over them first.
-  virtual PrintableRun printPrintableThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
-                                          std::span<const std::uint8_t> end) {
-    for (std::uint8_t byte : bytes) {
-      if (byte < 0x20) return {};
-    }
-    const PrintedRun run = printCharsThen(printer, bytes, end);
-    return {run.accepted, run.status, true};
   }
 };
 

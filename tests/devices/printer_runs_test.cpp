@@ -207,5 +207,49 @@ INSTANTIATE_TEST_SUITE_P(
                 ItemEnd::LineEnd,
                 {}}));
 
+// Whether a printed line and its line end reach the printer as the one run of the text
+// followed by CR LF.
+struct OneRunCase {
+  const char* why;
+  std::string before;  // printed first, to put the column somewhere
+  std::string text;
+  bool oneRun;
+  friend std::ostream& operator<<(std::ostream& out, const OneRunCase& c) { return out << c.why; }
+};
+
+class PrinterLineRunTest : public ::testing::TestWithParam<OneRunCase> {};
+
+TEST_P(PrinterLineRunTest, SendsALineThatFitsWithItsEndInOneCall) {
+  const OneRunCase& c = GetParam();
+  platform::VirtualMachine vm;
+  StandInScreen screen;
+  TextStorage storage;
+  Printing printing;
+  RunTakingPrinter runs;
+  Devices devices{vm.disk(), runs, screen};
+  PrinterOutput output{runs, devices, printing, storage};
+  devices.initDevices();
+  devices.setDeviceWidth("lpt1:", 132);
+  output.beginPrinterPrint();
+  printing.printText(bytesOf(c.before), ItemEnd::Stay);
+  runs.runs.clear();
+  output.beginPrinterPrint();
+  printing.printText(bytesOf(c.text), ItemEnd::LineEnd);
+  const bool oneRun = runs.runs == std::vector<std::string>{c.text + "\r\n"};
+  EXPECT_EQ(oneRun, c.oneRun) << runs.runs.size() << " runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PrinterLineRunTest,
+    ::testing::Values(
+        OneRunCase{"a listing line", "", letters(90), true},
+        OneRunCase{"an empty line", "", "", true},
+        OneRunCase{"a line one short of the width", "", letters(131), true},
+        OneRunCase{"a line from a column, short of the width", letters(60), letters(71), true},
+        OneRunCase{"a line that fills the width", "", letters(132), false},
+        OneRunCase{"a line that reaches the width from a column", letters(60), letters(72), false},
+        OneRunCase{"a line with a tab", "", lettersWith(40, 20, '\t'), false},
+        OneRunCase{"a line with a CR", "", lettersWith(40, 39, '\r'), false}));
+
 }  // namespace
 }  // namespace tarvelin::devtest

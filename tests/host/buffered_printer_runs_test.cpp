@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "case_name.h"
 #include "platform/host/printer/buffered_printer.h"
-#include "platform/host/printer/status_bits.h"
+#include "platform/platform.h"
 
 namespace tarvelin::hosttest {
 namespace {
 
-using host::kFaultStatus;
-using host::kReadyStatus;
-using host::kTimeOutStatus;
+using platform::printer_status::kIoError;
+using platform::printer_status::kReady;
+using platform::printer_status::kTimeOut;
 
 // A target that logs what the buffer hands it and answers deliveries from a script.
 class ScriptedTarget final : public host::BufferedPrinter {
@@ -32,14 +31,14 @@ class ScriptedTarget final : public host::BufferedPrinter {
   }
   std::uint8_t deliver(std::span<const std::uint8_t> bytes) override {
     log.push_back("deliver " + std::string(bytes.begin(), bytes.end()));
-    if (deliveries_.empty()) return kReadyStatus;
+    if (deliveries_.empty()) return kReady;
     const std::uint8_t status = deliveries_.front();
     deliveries_.pop_front();
     return status;
   }
   std::uint8_t endJob() override {
     log.push_back("end");
-    return kReadyStatus;
+    return kReady;
   }
 
  private:
@@ -47,15 +46,11 @@ class ScriptedTarget final : public host::BufferedPrinter {
   std::deque<std::uint8_t> deliveries_;
 };
 
-// One step of a case: a run of bytes for printer `printer` (with `end` after it, sent as the
-// second part of one run), or an idle point when `idle`. A `printable` run is sent only when
-// its bytes hold no control byte.
+// One step of a case: a run of bytes for printer `printer`, or an idle point when `idle`.
 struct Step {
   std::string bytes;
   bool idle = false;
   std::uint8_t printer = 0;
-  std::string end = {};
-  bool printable = false;
 };
 
 struct RunCase {
@@ -70,8 +65,7 @@ class BufferedRunTest : public ::testing::TestWithParam<RunCase> {};
 
 struct Result {
   std::size_t accepted;
-  std::uint8_t status;
-  bool sent;
+  std::uint8_t refusal;  // the status when the run was refused, 0 when it was taken whole
   bool operator==(const Result&) const = default;
 };
 
@@ -89,32 +83,14 @@ Replay replay(const RunCase& c, bool whole) {
       target.onIdle();
       continue;
     }
-    const auto spanOf = [](const std::string& text) {
-      return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                           text.size());
-    };
-    const std::string joined = step.bytes + step.end;
-    const bool hasControl = std::any_of(step.bytes.begin(), step.bytes.end(), [](char byte) {
-      return static_cast<std::uint8_t>(byte) < 0x20;
-    });
-    platform::PrintedRun run;
-    bool sent = true;
-    if (whole && step.printable) {
-      const platform::PrintableRun printable =
-          target.printPrintableThen(step.printer, spanOf(step.bytes), spanOf(step.end));
-      run = {printable.accepted, printable.status};
-      sent = printable.sent;
-    } else if (step.printable && hasControl) {
-      sent = false;
-    } else if (whole && !step.end.empty()) {
-      run = target.printCharsThen(step.printer, spanOf(step.bytes), spanOf(step.end));
-    } else if (whole) {
-      run = target.printChars(step.printer, spanOf(step.bytes));
-    } else {
-      run = target.platform::Printer::printChars(step.printer, spanOf(joined));
-    }
-    const std::uint8_t refusal = host::refuses(run.status) ? run.status : std::uint8_t{0};
-    out.results.push_back({run.accepted, refusal, sent});
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size());
+    const platform::PrintedRun run =
+        whole ? target.printChars(step.printer, bytes)
+              : target.platform::Printer::printChars(step.printer, bytes);
+    const std::uint8_t refusal =
+        platform::printer_status::refusesByte(run.status) ? run.status : std::uint8_t{0};
+    out.results.push_back({run.accepted, refusal});
   }
   out.log = target.log;
   return out;
@@ -132,121 +108,68 @@ const std::string kLong(23, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, BufferedRunTest,
     ::testing::Values(
-        RunCase{"ShortRunsThenIdle", 8, kReadyStatus, {}, {{"abc"}, {"de"}, {"", true}}},
-        RunCase{"RunFillingTheBufferExactly", 8, kReadyStatus, {}, {{"abcdefgh"}, {"", true}}},
-        RunCase{"RunOneShortOfFull", 8, kReadyStatus, {}, {{"abcdefg"}, {"h"}, {"i"}, {"", true}}},
-        RunCase{"RunOfSeveralBuffers", 8, kReadyStatus, {}, {{kLong}, {"", true}}},
+        RunCase{"ShortRunsThenIdle", 8, kReady, {}, {{"abc"}, {"de"}, {"", true}}},
+        RunCase{"RunFillingTheBufferExactly", 8, kReady, {}, {{"abcdefgh"}, {"", true}}},
+        RunCase{"RunOneShortOfFull", 8, kReady, {}, {{"abcdefg"}, {"h"}, {"i"}, {"", true}}},
+        RunCase{"RunOfSeveralBuffers", 8, kReady, {}, {{kLong}, {"", true}}},
         RunCase{"DeliveryFailsInsideARun",
                 8,
-                kReadyStatus,
-                {kReadyStatus, kFaultStatus},
+                kReady,
+                {kReady, kIoError},
                 {{kLong}, {"after"}, {"", true}}},
         RunCase{"IdleFailureHeldForTheNextRun",
                 8,
-                kReadyStatus,
-                {kTimeOutStatus},
+                kReady,
+                {kTimeOut},
                 {{"abc"}, {"", true}, {"defg"}, {"", true}}},
-        RunCase{"JobThatCannotBegin", 8, kFaultStatus, {}, {{"abc"}, {"", true}}},
-        RunCase{"AnotherPrinterNumber", 8, kReadyStatus, {}, {{"abc", false, 1}, {"", true}}},
-        RunCase{"EmptyRun", 8, kReadyStatus, {}, {{""}, {"a"}, {"", true}}},
-        RunCase{"LinesWithTheirEnds",
-                16,
-                kReadyStatus,
-                {},
-                {{"ab", false, 0, "\r\n"}, {"cde", false, 0, "\r\n"}, {"", true}}},
-        RunCase{"LineWhoseEndFillsTheBuffer",
-                8,
-                kReadyStatus,
-                {},
-                {{"ab"}, {"cdef", false, 0, "\r\n"}, {"g"}, {"", true}}},
-        RunCase{"LineWhoseEndCrossesTheBuffer",
-                8,
-                kReadyStatus,
-                {},
-                {{"abc"}, {"defg", false, 0, "\r\n"}, {"", true}}},
-        RunCase{"LineThatBeginsAJob", 8, kReadyStatus, {}, {{"abc", false, 0, "\r\n"}, {"", true}}},
+        RunCase{"JobThatCannotBegin", 8, kIoError, {}, {{"abc"}, {"", true}}},
+        RunCase{"AnotherPrinterNumber", 8, kReady, {}, {{"abc", false, 1}, {"", true}}},
+        RunCase{"EmptyRun", 8, kReady, {}, {{""}, {"a"}, {"", true}}},
+        RunCase{"LinesWithTheirEnds", 16, kReady, {}, {{"ab\r\n"}, {"cde\r\n"}, {"", true}}},
+        RunCase{
+            "LineWhoseEndFillsTheBuffer", 8, kReady, {}, {{"ab"}, {"cdef\r\n"}, {"g"}, {"", true}}},
+        RunCase{"LineWhoseEndCrossesTheBuffer", 8, kReady, {}, {{"abc"}, {"defg\r\n"}, {"", true}}},
+        RunCase{"LineThatBeginsAJob", 8, kReady, {}, {{"abc\r\n"}, {"", true}}},
         RunCase{"DeliveryFailsAtALineEnd",
                 8,
-                kReadyStatus,
-                {kFaultStatus},
-                {{"abcdef", false, 0, "\r\n"}, {"after", false, 0, "\r\n"}, {"", true}}},
+                kReady,
+                {kIoError},
+                {{"abcdef\r\n"}, {"after\r\n"}, {"", true}}},
         RunCase{"HeldFailureBeforeALine",
                 8,
-                kReadyStatus,
-                {kTimeOutStatus},
-                {{"abc"}, {"", true}, {"de", false, 0, "\r\n"}, {"", true}}},
-        RunCase{"LineForAnotherPrinter",
-                8,
-                kReadyStatus,
-                {},
-                {{"a"}, {"bc", false, 1, "\r\n"}, {"", true}}},
+                kReady,
+                {kTimeOut},
+                {{"abc"}, {"", true}, {"de\r\n"}, {"", true}}},
+        RunCase{"LineForAnotherPrinter", 8, kReady, {}, {{"a"}, {"bc\r\n", false, 1}, {"", true}}},
         RunCase{"EndsOfOneAndOfThreeBytes",
                 16,
-                kReadyStatus,
+                kReady,
                 {},
-                {{"a"}, {"bc", false, 0, "\r"}, {"de", false, 0, "\r\n\x0c"}, {"", true}}},
-        RunCase{"EmptyLineWithItsEnd",
-                8,
-                kReadyStatus,
-                {},
-                {{"a"}, {"", false, 0, "\r\n"}, {"", false, 0, "\r\n"}, {"", true}}},
-        RunCase{"PrintableLines",
+                {{"a"}, {"bc\r"}, {"de\r\n\x0c"}, {"", true}}},
+        RunCase{"EmptyLinesWithTheirEnds", 8, kReady, {}, {{"a"}, {"\r\n"}, {"\r\n"}, {"", true}}},
+        RunCase{"LinesOfSeveralLengths",
                 64,
-                kReadyStatus,
+                kReady,
                 {},
-                {{"ab", false, 0, "\r\n", true},
-                 {std::string(40, 'c'), false, 0, "\r\n", true},
-                 {"", false, 0, "\r\n", true},
-                 {"", true}}},
-        RunCase{"LineWithAControlByteLeavesNoTrace",
+                {{"ab\r\n"}, {std::string(40, 'c') + "\r\n"}, {"\r\n"}, {"", true}}},
+        RunCase{"ControlBytesJoinLikeAnyOther",
                 64,
-                kReadyStatus,
+                kReady,
                 {},
-                {{"ab", false, 0, "\r\n", true},
-                 {std::string(20, 'd') + "\r" + std::string(20, 'e'), false, 0, "\r\n", true},
+                {{"ab\r\n"},
+                 {std::string(20, 'd') + "\r" + std::string(20, 'e') + "\r\n"},
                  {"fg"},
                  {"", true}}},
-        RunCase{"ControlByteInTheLastBlock",
-                64,
-                kReadyStatus,
-                {},
-                {{"a"}, {std::string(33, 'b') + "\t", false, 0, "\r\n", true}, {"", true}}},
-        RunCase{"PrintableLineThatBeginsAJob",
+        RunCase{"ControlByteWhereTheBufferIsFull",
                 8,
-                kReadyStatus,
+                kReady,
                 {},
-                {{"abc", false, 0, "\r\n", true}, {"", true}}},
-        RunCase{"PrintableLineThatFillsTheBuffer",
-                8,
-                kReadyStatus,
-                {},
-                {{"ab"}, {"cdef", false, 0, "\r\n", true}, {"g"}, {"", true}}},
-        RunCase{"PrintableLineWithAControlByteWhereTheBufferIsFull",
-                8,
-                kReadyStatus,
-                {},
-                {{"abcdef"}, {"g\x0ch", false, 0, "\r\n", true}, {"i"}, {"", true}}},
-        RunCase{"PrintableLineAfterAHeldFailure",
-                8,
-                kReadyStatus,
-                {kTimeOutStatus},
-                {{"abc"}, {"", true}, {"de", false, 0, "\r\n", true}, {"", true}}},
-        RunCase{"PrintableLineForAnotherPrinter",
-                8,
-                kReadyStatus,
-                {},
-                {{"a"}, {"bc", false, 1, "\r\n", true}, {"", true}}},
-        RunCase{
-            "PrintableLineWithALongEnd",
-            16,
-            kReadyStatus,
-            {},
-            {{"a"}, {"bc", false, 0, "\r\n\x0c", true}, {"de", false, 0, "\r", true}, {"", true}}},
+                {{"abcdef"}, {"g\x0ch\r\n"}, {"i"}, {"", true}}},
         RunCase{"LongEndThatFillsTheBuffer",
                 8,
-                kReadyStatus,
+                kReady,
                 {},
-                {{"abc"}, {"de", false, 0, "\r\n\x0c"}, {"f"}, {"", true}}}),
+                {{"abc"}, {"de\r\n\x0c"}, {"f"}, {"", true}}}),
     host::testing::CaseName());
 
 }  // namespace

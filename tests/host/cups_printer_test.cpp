@@ -26,7 +26,7 @@ constexpr ErrorCode kDeviceUnavailable = 68;
 constexpr const char* kRawFormat = "application/vnd.cups-raw";
 
 std::unique_ptr<HostPrinter> openTarget(const std::string& target) {
-  return openHostPrinter(target, host::PrinterOptions{});
+  return host::openHostPrinter(target, pdf::PrinterOptions{});
 }
 
 bool stopped(const CupsQueueState& state) {
@@ -175,11 +175,11 @@ TEST(CupsQueueSetupTest, NoServerHasNoPortAndSaysWhy) {
 
 TEST_F(CupsPrinterTest, RenderedJobGoesOutAsANormalPdfJob) {
   std::vector<std::string> rendered;
-  host::PrinterOptions options;
-  options.paper = host::Paper::A4;
-  const auto render = [&](std::span<const std::uint8_t> job, const host::PrinterOptions& given,
+  pdf::PrinterOptions options;
+  options.paper = pdf::Paper::A4;
+  const auto render = [&](std::span<const std::uint8_t> job, const pdf::PrinterOptions& given,
                           const std::filesystem::path& file) {
-    EXPECT_EQ(given.paper, host::Paper::A4);
+    EXPECT_EQ(given.paper, pdf::Paper::A4);
     rendered.emplace_back(job.begin(), job.end());
     writeFile(file, "%PDF-1.4 stand-in " + std::to_string(job.size()));
   };
@@ -213,12 +213,12 @@ TEST_F(CupsPrinterTest, LpPlusPdfPrintsEachListingAsARenderedPdfJob) {
 
 TEST_F(CupsPrinterTest, JobThatCannotBeRenderedIsAFaultAtTheNextListing) {
   bool fail = true;
-  const auto render = [&](std::span<const std::uint8_t>, const host::PrinterOptions&,
+  const auto render = [&](std::span<const std::uint8_t>, const pdf::PrinterOptions&,
                           const std::filesystem::path& file) {
     if (fail) throw std::runtime_error("no room for the page");
     writeFile(file, "%PDF-1.4 stand-in");
   };
-  auto printer = host::openCupsPdfPrinter("raw", host::PrinterOptions{}, render);
+  auto printer = host::openCupsPdfPrinter("raw", pdf::PrinterOptions{}, render);
   ListingPrinter listing(*printer);
   ASSERT_EQ(listing.print(sampleListing(1)), 0);
   printer->onIdle();

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/host/printer/status_bits.h"
+#include "platform/platform.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -33,10 +33,10 @@ TEST_P(CupsStatusTest, QueueStateBecomesTheStatusBits) {
 constexpr int kIdle = 3;
 constexpr int kProcessing = 4;
 constexpr int kStopped = 5;
-constexpr std::uint8_t kReady = host::kReadyStatus;
-constexpr std::uint8_t kPaper = host::kPaperOutStatus;
-constexpr std::uint8_t kTimeOut = host::kTimeOutStatus;
-constexpr std::uint8_t kFault = host::kFaultStatus;
+constexpr std::uint8_t kReady = platform::printer_status::kReady;
+constexpr std::uint8_t kPaper = platform::printer_status::kPaperOut;
+constexpr std::uint8_t kTimeOut = platform::printer_status::kTimeOut;
+constexpr std::uint8_t kFault = platform::printer_status::kIoError;
 
 INSTANTIATE_TEST_SUITE_P(
     States, CupsStatusTest,

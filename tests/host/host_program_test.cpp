@@ -10,7 +10,7 @@
 
 #include "cups_server.h"
 #include "platform/host/printer/open_printer.h"
-#include "platform/host/printer/status_bits.h"
+#include "platform/platform.h"
 #include "temp_dir.h"
 
 namespace tarvelin::hosttest {
@@ -40,7 +40,7 @@ class RecordingPrinter final : public HostPrinter {
 };
 
 std::unique_ptr<HostPrinter> openTarget(const std::string& target) {
-  return openHostPrinter(target, host::PrinterOptions{});
+  return host::openHostPrinter(target, pdf::PrinterOptions{});
 }
 
 // A listing file: numbered lines of many lengths, one past the split, control bytes and

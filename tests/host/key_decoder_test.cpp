@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/codepage/cp437.h"
-#include "platform/host/terminal/utf8.h"
+#include "platform/code_page.h"
 #include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace tarvelin::host {
 namespace {
@@ -220,7 +220,7 @@ TEST(KeyDecoder, ExtraSequencesThatCollideWithTheTableOrEachOtherAreLeftOut) {
 TEST(KeyDecoder, EveryGlyphTypedAsUtf8GivesBackItsCode) {
   for (int code = 1; code < 256; ++code) {
     char bytes[4];
-    const std::size_t length = encodeUtf8(kCp437[code], bytes);
+    const std::size_t length = platform::encodeUtf8(platform::kCp437[code], bytes);
     const DecodeResult result = decode(std::string_view(bytes, length));
     ASSERT_EQ(result.status, DecodeStatus::Key) << code;
     EXPECT_EQ(result.consumed, length) << code;

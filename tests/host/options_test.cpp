@@ -21,7 +21,7 @@ TEST(Options, NoneGivesTheDefaults) {
   EXPECT_TRUE(parsed.options.drives.empty());
   EXPECT_FALSE(parsed.options.currentDrive.has_value());
   EXPECT_EQ(parsed.options.printer, "LPT1.PRN");
-  EXPECT_EQ(parsed.options.printerOptions.paper, Paper::Letter);
+  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::Letter);
   EXPECT_FALSE(parsed.options.printerOptions.fit);
 }
 
@@ -35,7 +35,7 @@ TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
   EXPECT_EQ(parsed.options.drives, (std::vector<std::string>{"A=/tmp/floppy", "D=/srv"}));
   EXPECT_EQ(parsed.options.currentDrive, std::optional<std::string>("D"));
   EXPECT_EQ(parsed.options.printer, "none");
-  EXPECT_EQ(parsed.options.printerOptions.paper, Paper::A4);
+  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
   EXPECT_TRUE(parsed.options.printerOptions.fit);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/host/pdf/pdf_printer.h"
+#include "platform/host/printer/pdf_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pdf_test_files.h"
-#include "platform/host/pdf/job_file.h"
+#include "platform/host/printer/job_file.h"
 
 namespace tarvelin::host {
 namespace {
@@ -143,13 +143,13 @@ TEST(JobFileTest, NeverTakesTheNameOfAnExistingFile) {
   std::ofstream(temp / "listing-20240102-030405-1.pdf") << "first";
   std::ofstream(temp / "listing-20240102-030405-2.pdf") << "second";
   std::string error;
-  auto file = pdf::JobFile::create(temp.path(), "20240102-030405", error);
+  auto file = JobFile::create(temp.path(), "20240102-030405", error);
   ASSERT_TRUE(file) << error;
   EXPECT_EQ(file->path().filename(), "listing-20240102-030405-3.pdf");
   EXPECT_EQ(testing::readFile(temp / "listing-20240102-030405-1.pdf"), "first");
   EXPECT_EQ(testing::readFile(temp / "listing-20240102-030405-2.pdf"), "second");
 
-  auto other = pdf::JobFile::create(temp.path(), "20240102-030406", error);
+  auto other = JobFile::create(temp.path(), "20240102-030406", error);
   ASSERT_TRUE(other) << error;
   EXPECT_EQ(other->path().filename(), "listing-20240102-030406-1.pdf");
 }
@@ -157,14 +157,14 @@ TEST(JobFileTest, NeverTakesTheNameOfAnExistingFile) {
 TEST(JobFileTest, AMissingDirectoryIsReported) {
   testing::TempDir temp;
   std::string error;
-  EXPECT_FALSE(pdf::JobFile::create(temp / "missing", "20240102-030405", error));
+  EXPECT_FALSE(JobFile::create(temp / "missing", "20240102-030405", error));
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
 TEST(JobFileTest, ADiscardedFileIsRemoved) {
   testing::TempDir temp;
   std::string error;
-  auto file = pdf::JobFile::create(temp.path(), "20240102-030405", error);
+  auto file = JobFile::create(temp.path(), "20240102-030405", error);
   ASSERT_TRUE(file);
   const unsigned char part[] = {'%', 'P', 'D', 'F'};
   ASSERT_TRUE(file->write(part, sizeof part));

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "case_name.h"
+#include "pdf/page_geometry.h"
 #include "pdf_test_files.h"
-#include "platform/host/codepage/cp437.h"
-#include "platform/host/pdf/page_geometry.h"
-#include "platform/host/pdf/pdf_printer.h"
-#include "platform/host/pdf/utf8.h"
+#include "platform/code_page.h"
+#include "platform/host/printer/pdf_printer.h"
+#include "platform/utf8.h"
 
 namespace tarvelin::host {
 namespace {
@@ -28,9 +28,9 @@ std::string utf8OfCodePage(const std::string& bytes) {
   std::string text;
   for (unsigned char byte : bytes) {
     // Text extraction gives the no-break space back as a plain blank.
-    const char32_t glyph = kCp437[byte] == U'\u00A0' ? U' ' : kCp437[byte];
-    const pdf::Utf8 encoded = pdf::utf8Of(glyph);
-    text.append(encoded.bytes.data(), static_cast<std::size_t>(encoded.length));
+    const char32_t glyph = platform::kCp437[byte] == U'\u00A0' ? U' ' : platform::kCp437[byte];
+    char encoded[platform::kLongestUtf8];
+    text.append(encoded, platform::encodeUtf8(glyph, encoded));
   }
   return text;
 }
@@ -125,7 +125,7 @@ std::vector<std::string> pageText(const std::filesystem::path& file, int page, d
 
 struct PaperCase {
   const char* name;
-  PrinterOptions options;
+  pdf::PrinterOptions options;
   std::string pageSize;
 };
 
@@ -168,10 +168,10 @@ TEST_P(ListingPdfTest, GivesBackEveryPrintedLineOnItsPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Papers, ListingPdfTest,
-    ::testing::Values(PaperCase{"Letter", {Paper::Letter, false}, "612 x 792"},
-                      PaperCase{"A4", {Paper::A4, false}, "595.276 x 841.89"},
-                      PaperCase{"LetterFitted", {Paper::Letter, true}, "612 x 792"},
-                      PaperCase{"A4Fitted", {Paper::A4, true}, "595.276 x 841.89"}),
+    ::testing::Values(PaperCase{"Letter", {pdf::Paper::Letter, false}, "612 x 792"},
+                      PaperCase{"A4", {pdf::Paper::A4, false}, "595.276 x 841.89"},
+                      PaperCase{"LetterFitted", {pdf::Paper::Letter, true}, "612 x 792"},
+                      PaperCase{"A4Fitted", {pdf::Paper::A4, true}, "595.276 x 841.89"}),
     testing::CaseName());
 
 class PdfContentTest : public ::testing::Test {

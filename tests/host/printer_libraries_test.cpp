@@ -10,7 +10,6 @@
 
 #include "case_name.h"
 #include "listing_printer.h"
-#include "platform/host/printer/library_names.h"
 #include "platform/host/printer/open_printer.h"
 #include "temp_dir.h"
 
@@ -53,7 +52,7 @@ TEST_P(MissingLibraryTest, LeavesNoPortAndSaysWhichLibraryAndWhy) {
   host::LibraryNames names;
   names.*test.library = test.standIn;
 
-  const auto printer = host::openHostPrinter(target, host::PrinterOptions{}, names);
+  const auto printer = host::openHostPrinter(target, pdf::PrinterOptions{}, names);
 
   EXPECT_FALSE(printer->portPresent(0));
   const std::string reason = printer->unavailableReason();

@@ -17,7 +17,6 @@
 
 #include "listing_printer.h"
 #include "platform/host/printer/open_printer.h"
-#include "platform/host/printer/port_status.h"
 #include "platform/host/unique_fd.h"
 #include "temp_dir.h"
 
@@ -37,7 +36,7 @@ constexpr ErrorCode kDeviceUnavailable = 68;
 constexpr std::chrono::milliseconds kShortTimeOut{50};
 
 std::unique_ptr<HostPrinter> openTarget(const std::string& target) {
-  return openHostPrinter(target, host::PrinterOptions{});
+  return host::openHostPrinter(target, pdf::PrinterOptions{});
 }
 
 // Everything the reader end of a pipe holds right now.

@@ -31,19 +31,6 @@ class LoggingPrinter final : public platform::Printer {
                    std::to_string(printer));
     return {bytes.size() - 1, platform::printer_status::kTimeOut};
   }
-  platform::PrintedRun printCharsThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
-                                      std::span<const std::uint8_t> end) override {
-    log_.push_back("line " + std::string(bytes.begin(), bytes.end()) + "+" +
-                   std::string(end.begin(), end.end()) + " to " + std::to_string(printer));
-    return {bytes.size() + end.size(), platform::printer_status::kReady};
-  }
-  platform::PrintableRun printPrintableThen(std::uint8_t printer,
-                                            std::span<const std::uint8_t> bytes,
-                                            std::span<const std::uint8_t> end) override {
-    log_.push_back("printable " + std::string(bytes.begin(), bytes.end()) + "+" +
-                   std::string(end.begin(), end.end()) + " to " + std::to_string(printer));
-    return {bytes.size(), platform::printer_status::kTimeOut, true};
-  }
 
  private:
   Log& log_;
@@ -99,24 +86,11 @@ TEST_F(WatchedDevicesTest, ARunGoesThroughWithItsResultAndCountsAsActivity) {
   EXPECT_FALSE(watchedPrinter.takeUsedSinceIdle());
 }
 
-TEST_F(WatchedDevicesTest, ALineWithItsEndGoesThroughInOneCall) {
-  const std::vector<std::uint8_t> end{'\r', '\n'};
+TEST_F(WatchedDevicesTest, ARunGoesOutAfterThePendingEventsAreActedOn) {
   pending = true;
-  const platform::PrintedRun run = watchedPrinter.printCharsThen(2, bytes, end);
-  EXPECT_EQ(run.accepted, 5u);
-  EXPECT_EQ(log, (Log{"events", "line abc+\r\n to 2"}));
-  EXPECT_EQ(events.activity(), 1u);
-  EXPECT_TRUE(watchedPrinter.takeUsedSinceIdle());
-}
-
-TEST_F(WatchedDevicesTest, APrintableLineGoesThroughInOneCallWithItsResult) {
-  const std::vector<std::uint8_t> end{'\r', '\n'};
-  pending = true;
-  const platform::PrintableRun run = watchedPrinter.printPrintableThen(2, bytes, end);
-  EXPECT_EQ(run.accepted, 3u);
-  EXPECT_EQ(run.status, platform::printer_status::kTimeOut);
-  EXPECT_TRUE(run.sent);
-  EXPECT_EQ(log, (Log{"events", "printable abc+\r\n to 2"}));
+  const platform::PrintedRun run = watchedPrinter.printChars(2, bytes);
+  EXPECT_EQ(run.accepted, 2u);
+  EXPECT_EQ(log, (Log{"events", "run abc to 2"}));
   EXPECT_EQ(events.activity(), 1u);
   EXPECT_TRUE(watchedPrinter.takeUsedSinceIdle());
 }

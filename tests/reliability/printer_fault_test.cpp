@@ -22,8 +22,8 @@
 #include "host/cups_server.h"
 #include "host/temp_dir.h"
 #include "listing_files.h"
-#include "platform/host/pdf/pdf_printer.h"
 #include "platform/host/printer/open_printer.h"
+#include "platform/host/printer/pdf_printer.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {
@@ -38,7 +38,7 @@ constexpr int kDeviceFault = 25;
 constexpr std::uint8_t kCompressedMode = 0x0F;
 
 std::unique_ptr<host::HostPrinter> openTarget(const std::string& target) {
-  return host::openHostPrinter(target, host::PrinterOptions{});
+  return host::openHostPrinter(target, pdf::PrinterOptions{});
 }
 
 // Lowers the size a file written by this process may reach, the way a full quota or a file
@@ -378,7 +378,7 @@ TEST_P(PdfFaultTest, ErrorScreenAndTheListingAfterTheRepairIsRendered) {
   const std::string resumed = expected.printed.substr(tap.refusals()[0].index - 1);
   const fs::path rendered = dir / "expected.pdf";
   host::renderPdf(std::span(reinterpret_cast<const std::uint8_t*>(resumed.data()), resumed.size()),
-                  host::PrinterOptions{}, rendered);
+                  pdf::PrinterOptions{}, rendered);
   const std::string shown = textOf(pdfs.back());
   EXPECT_NE(shown.find("120 PRINT"), std::string::npos) << shown;
   EXPECT_EQ(shown, textOf(rendered));

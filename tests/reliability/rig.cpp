@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/host/printer/status_bits.h"
+#include "platform/platform.h"
 
 namespace tarvelin::reliability {
 
@@ -92,7 +92,7 @@ std::uint8_t TappedPrinter::printChar(std::uint8_t printer, std::uint8_t byte) {
   const std::size_t index = ++sent_;
   if (before_) before_(index);
   const std::uint8_t status = target_.printChar(printer, byte);
-  if (host::refuses(status)) refusals_.push_back({index, byte, status});
+  if (platform::printer_status::refusesByte(status)) refusals_.push_back({index, byte, status});
   return status;
 }
 

@@ -68,9 +68,9 @@ constexpr std::array kOptions{
     OptionRow{"paper", 0, "letter|a4",
               [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
                 if (value == "letter") {
-                  parsed.options.printerOptions.paper = Paper::Letter;
+                  parsed.options.printerOptions.paper = pdf::Paper::Letter;
                 } else if (value == "a4") {
-                  parsed.options.printerOptions.paper = Paper::A4;
+                  parsed.options.printerOptions.paper = pdf::Paper::A4;
                 } else {
                   return "takes letter or a4, not " + quoted(value);
                 }

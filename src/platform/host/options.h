@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/page_geometry.h"
 #include "platform/host/printer/open_printer.h"
-#include "platform/host/printer/paper.h"
 
 namespace tarvelin::host {
 
@@ -28,7 +28,7 @@ struct HostOptions {
   std::vector<std::string> drives;  // each "L=DIR", in the order given
   std::optional<std::string> currentDrive;
   std::string printer{kDefaultPrinterTarget};
-  PrinterOptions printerOptions;
+  pdf::PrinterOptions printerOptions;
 };
 
 enum class OptionsOutcome : std::uint8_t { Run, ShowHelp, ShowVersion, Invalid };

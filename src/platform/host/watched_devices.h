@@ -60,21 +60,6 @@ class WatchedPrinter final : public platform::Printer {
       return printer_.printChars(printer, bytes);
     });
   }
-  platform::PrintedRun printCharsThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
-                                      std::span<const std::uint8_t> end) override {
-    return events_.enterCallThen([=, this] {
-      usedSinceIdle_ = true;
-      return printer_.printCharsThen(printer, bytes, end);
-    });
-  }
-  platform::PrintableRun printPrintableThen(std::uint8_t printer,
-                                            std::span<const std::uint8_t> bytes,
-                                            std::span<const std::uint8_t> end) override {
-    return events_.enterCallThen([=, this] {
-      usedSinceIdle_ = true;
-      return printer_.printPrintableThen(printer, bytes, end);
-    });
-  }
 
   // Whether the printer was used since the last call; only then has it anything to let go of.
   bool takeUsedSinceIdle() {

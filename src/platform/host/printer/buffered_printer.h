@@ -4,6 +4,7 @@
 // buffer and let go when it is full and at every idle point, and a failure that only shows
 // at an idle point is kept and reported at the next byte, so no failure passes for success.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,14 +28,6 @@ class BufferedPrinter : public HostPrinter {
   // printChar, so a run gives exactly what its bytes sent one by one would.
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override;
-  // A text and a line end of a byte or two that only join the buffer are copied in
-  // together; anything else goes as its two parts through printChars. printPrintableThen
-  // looks at the text as it copies it, and the copy counts only when it proved printable.
-  platform::PrintedRun printCharsThen(std::uint8_t printer, std::span<const std::uint8_t> bytes,
-                                      std::span<const std::uint8_t> end) override;
-  platform::PrintableRun printPrintableThen(std::uint8_t printer,
-                                            std::span<const std::uint8_t> bytes,
-                                            std::span<const std::uint8_t> end) override;
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
   // is about to wait), so the next byte reports it instead.
   void onIdle() override;
@@ -53,20 +46,11 @@ class BufferedPrinter : public HostPrinter {
  private:
   std::uint8_t flush();
   bool jobOpen() const { return jobLimit_ != 0; }
-  // Whether `count` bytes for `printer` only join the open job's buffer without filling it:
-  // the one test on the way of nearly every run.
-  bool onlyJoin(std::uint8_t printer, std::size_t count) const {
-    return printer == kLpt1 && held_ + count < jobLimit_;
+  // How many of `count` bytes for `printer` join the open job's buffer without filling it.
+  std::size_t joining(std::uint8_t printer, std::size_t count) const {
+    if (printer != kLpt1 || held_ + 1 >= jobLimit_) return 0;
+    return std::min(count, jobLimit_ - 1 - held_);
   }
-  // The three calls for the runs that do more than join the buffer, and for an end longer
-  // than a line end; kept out of line so that the common run saves no registers for them.
-  [[gnu::noinline]] platform::PrintedRun printCharsOneByOne(std::uint8_t printer,
-                                                            std::span<const std::uint8_t> bytes);
-  [[gnu::noinline]] platform::PrintedRun printCharsThenApart(std::uint8_t printer,
-                                                             std::span<const std::uint8_t> bytes,
-                                                             std::span<const std::uint8_t> end);
-  [[gnu::noinline]] platform::PrintableRun printPrintableThenApart(
-      std::uint8_t printer, std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> end);
 
   std::size_t bufferBytes_;
   // The held bytes are the first held_ of the buffer, which keeps its full size.

@@ -6,9 +6,6 @@
 
 #include <cups/cups.h>
 
-#include <memory>
-#include <string>
-
 namespace tarvelin::host {
 
 // The list names each function once; the member and the name looked up are both made from
@@ -33,9 +30,5 @@ struct CupsLibrary {
   TARVELIN_CUPS_FUNCTIONS(TARVELIN_CUPS_MEMBER)
 #undef TARVELIN_CUPS_MEMBER
 };
-
-// The library under `soname` with every function of the table; null when the library or
-// one of them cannot be found, and `error` then says which, in one line.
-std::shared_ptr<const CupsLibrary> loadCupsLibrary(const std::string& soname, std::string& error);
 
 }  // namespace tarvelin::host

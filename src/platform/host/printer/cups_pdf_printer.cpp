@@ -11,10 +11,11 @@
 
 #include "platform/host/printer/cups_printer.h"
 #include "platform/host/printer/no_port_printer.h"
-#include "platform/host/printer/status_bits.h"
 #include "platform/host/unique_fd.h"
 
 namespace tarvelin::host {
+
+using namespace platform::printer_status;
 
 namespace {
 
@@ -52,18 +53,18 @@ std::uint8_t CupsPdfPrinter::beginJob() {
 
 std::uint8_t CupsPdfPrinter::deliver(std::span<const std::uint8_t> bytes) {
   job_.insert(job_.end(), bytes.begin(), bytes.end());
-  return kReadyStatus;
+  return kReady;
 }
 
 std::uint8_t CupsPdfPrinter::endJob() {
   const TemporaryPdf file;
-  if (file.path().empty()) return kFaultStatus;
+  if (file.path().empty()) return kIoError;
   try {
     render_(job_, options_, file.path());
   } catch (const std::runtime_error&) {
     // A job that cannot be rendered never reaches the printer, which to the user is what a
     // printer fault looks like.
-    return kFaultStatus;
+    return kIoError;
   }
   job_.clear();
   return submit(file.path());
@@ -71,9 +72,9 @@ std::uint8_t CupsPdfPrinter::endJob() {
 
 std::uint8_t CupsPdfPrinter::submit(const std::filesystem::path& file) {
   const UniqueFd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) return kFaultStatus;
+  if (!in.valid()) return kIoError;
   const std::uint8_t begun = queue_.beginJob(CUPS_FORMAT_PDF, kCupsJobTitle);
-  if (refuses(begun)) return begun;
+  if (refusesByte(begun)) return begun;
   std::vector<std::uint8_t> chunk(kChunkBytes);
   bool readFailed = false;
   for (;;) {
@@ -85,15 +86,15 @@ std::uint8_t CupsPdfPrinter::submit(const std::filesystem::path& file) {
     }
     const std::uint8_t written =
         queue_.writeData(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n)));
-    if (refuses(written)) return written;
+    if (refusesByte(written)) return written;
   }
   const std::uint8_t finished = queue_.finishJob();
-  return readFailed && !refuses(finished) ? kFaultStatus : finished;
+  return readFailed && !refusesByte(finished) ? kIoError : finished;
 }
 
 std::unique_ptr<HostPrinter> openCupsPdfPrinter(std::string_view queueName,
-                                                const PrinterOptions& options, PdfRenderer render,
-                                                const LibraryNames& names) {
+                                                const pdf::PrinterOptions& options,
+                                                PdfRenderer render, const LibraryNames& names) {
   std::string reason;
   std::optional<CupsQueue> queue = findCupsQueue(queueName, names.cups, reason);
   if (!queue) return std::make_unique<NoPortPrinter>(reason);

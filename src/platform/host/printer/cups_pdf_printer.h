@@ -10,20 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/page_geometry.h"
 #include "platform/host/printer/buffered_printer.h"
 #include "platform/host/printer/cups_queue.h"
-#include "platform/host/printer/library_names.h"
-#include "platform/host/printer/paper.h"
+#include "platform/host/printer/shared_library.h"
 
 namespace tarvelin::host {
 
 // Renders one job's printer bytes into a PDF file; throws std::runtime_error on failure.
-using PdfRenderer = std::function<void(std::span<const std::uint8_t>, const PrinterOptions&,
+using PdfRenderer = std::function<void(std::span<const std::uint8_t>, const pdf::PrinterOptions&,
                                        const std::filesystem::path&)>;
 
 class CupsPdfPrinter final : public BufferedPrinter {
  public:
-  CupsPdfPrinter(CupsQueue queue, PrinterOptions options, PdfRenderer render)
+  CupsPdfPrinter(CupsQueue queue, pdf::PrinterOptions options, PdfRenderer render)
       : queue_(std::move(queue)), options_(options), render_(std::move(render)) {}
 
  protected:
@@ -38,7 +38,7 @@ class CupsPdfPrinter final : public BufferedPrinter {
   std::uint8_t submit(const std::filesystem::path& file);
 
   CupsQueue queue_;
-  PrinterOptions options_;
+  pdf::PrinterOptions options_;
   PdfRenderer render_;
   std::vector<std::uint8_t> job_;
 };
@@ -46,7 +46,7 @@ class CupsPdfPrinter final : public BufferedPrinter {
 // A queue that does not exist, no server, or no libcups under `names.cups` gives a printer
 // without a port; the libraries `render` needs are its own.
 std::unique_ptr<HostPrinter> openCupsPdfPrinter(std::string_view queueName,
-                                                const PrinterOptions& options, PdfRenderer render,
-                                                const LibraryNames& names = {});
+                                                const pdf::PrinterOptions& options,
+                                                PdfRenderer render, const LibraryNames& names = {});
 
 }  // namespace tarvelin::host

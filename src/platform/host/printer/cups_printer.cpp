@@ -4,13 +4,14 @@
 #include <string>
 
 #include "platform/host/printer/no_port_printer.h"
-#include "platform/host/printer/status_bits.h"
 
 namespace tarvelin::host {
 
+using namespace platform::printer_status;
+
 std::uint8_t CupsPrinter::beginJob() {
   const std::uint8_t before = queue_.statusBeforeJob();
-  if (refuses(before)) return before;
+  if (refusesByte(before)) return before;
   return queue_.beginJob(CUPS_FORMAT_RAW, kCupsJobTitle);
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/host/printer/buffered_printer.h"
 #include "platform/host/printer/cups_queue.h"
-#include "platform/host/printer/library_names.h"
+#include "platform/host/printer/shared_library.h"
 
 namespace tarvelin::host {
 

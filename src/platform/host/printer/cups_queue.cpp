@@ -4,9 +4,12 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/host/printer/status_bits.h"
+#include "platform/host/printer/shared_library.h"
+#include "platform/platform.h"
 
 namespace tarvelin::host {
+
+using namespace platform::printer_status;
 
 namespace {
 
@@ -15,6 +18,15 @@ constexpr int kConnectMilliseconds = 10000;
 std::string shownQueue(std::string_view name) {
   return name.empty() ? std::string("the default CUPS queue")
                       : "CUPS queue \"" + std::string(name) + "\"";
+}
+
+std::shared_ptr<const CupsLibrary> loadCupsLibrary(const std::string& soname, std::string& error) {
+  return loadFunctionTable<CupsLibrary>(soname, "printing through CUPS", error,
+                                        [](SharedLibrary& library, CupsLibrary& table) {
+#define TARVELIN_CUPS_BIND(name) library.bind(table.name, #name);
+                                          TARVELIN_CUPS_FUNCTIONS(TARVELIN_CUPS_BIND)
+#undef TARVELIN_CUPS_BIND
+                                        });
 }
 
 }  // namespace
@@ -67,7 +79,7 @@ std::optional<CupsQueueState> CupsQueue::queryState() const {
 
 std::uint8_t CupsQueue::statusBeforeJob() const {
   const std::optional<CupsQueueState> state = queryState();
-  return state ? statusFromQueueState(*state, false) : kFaultStatus;
+  return state ? statusFromQueueState(*state, false) : kIoError;
 }
 
 std::uint8_t CupsQueue::beginJob(const char* format, const char* title) {
@@ -80,28 +92,28 @@ std::uint8_t CupsQueue::beginJob(const char* format, const char* title) {
       HTTP_STATUS_CONTINUE) {
     return refused();
   }
-  return kReadyStatus;
+  return kReady;
 }
 
 std::uint8_t CupsQueue::writeData(std::span<const std::uint8_t> bytes) {
-  if (!connection_) return kFaultStatus;
-  if (bytes.empty()) return kReadyStatus;
+  if (!connection_) return kIoError;
+  if (bytes.empty()) return kReady;
   if (cups_->cupsWriteRequestData(connection_.get(), reinterpret_cast<const char*>(bytes.data()),
                                   bytes.size()) != HTTP_STATUS_CONTINUE) {
     return refused();
   }
   sentData_ = true;
-  return kReadyStatus;
+  return kReady;
 }
 
 std::uint8_t CupsQueue::finishJob() {
-  if (!connection_) return kFaultStatus;
+  if (!connection_) return kIoError;
   if (cups_->cupsFinishDocument(connection_.get(), name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     return refused();
   }
   connection_.reset();
   jobId_ = 0;
-  return kReadyStatus;
+  return kReady;
 }
 
 std::uint8_t CupsQueue::refused() {

@@ -2,9 +2,11 @@
 
 #include <array>
 
-#include "platform/host/printer/status_bits.h"
+#include "platform/platform.h"
 
 namespace tarvelin::host {
+
+using namespace platform::printer_status;
 
 namespace {
 
@@ -31,13 +33,13 @@ bool hasReason(std::string_view reasons, std::string_view keyword) {
 
 std::uint8_t statusFromQueueState(const CupsQueueState& state, bool refused) {
   if (hasReason(state.reasons, "media-empty") || hasReason(state.reasons, "media-needed")) {
-    return kPaperOutStatus;
+    return kPaperOut;
   }
   if (state.printerState == kCupsPrinterStopped || !state.accepting ||
       hasReason(state.reasons, "paused") || hasReason(state.reasons, "offline")) {
-    return kTimeOutStatus;
+    return kTimeOut;
   }
-  return refused ? kFaultStatus : kReadyStatus;
+  return refused ? kIoError : kReady;
 }
 
 }  // namespace tarvelin::host

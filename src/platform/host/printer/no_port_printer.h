@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/host/printer/host_printer.h"
-#include "platform/host/printer/status_bits.h"
 
 namespace tarvelin::host {
 
@@ -15,9 +14,11 @@ class NoPortPrinter final : public HostPrinter {
   explicit NoPortPrinter(std::string reason) : reason_(std::move(reason)) {}
 
   bool portPresent(std::uint8_t) override { return false; }
-  std::uint8_t initialisePort(std::uint8_t) override { return kFaultStatus | kTimeOutStatus; }
+  std::uint8_t initialisePort(std::uint8_t) override {
+    return platform::printer_status::kIoError | platform::printer_status::kTimeOut;
+  }
   std::uint8_t printChar(std::uint8_t, std::uint8_t) override {
-    return kFaultStatus | kTimeOutStatus;
+    return platform::printer_status::kIoError | platform::printer_status::kTimeOut;
   }
   void onIdle() override {}
   std::string unavailableReason() const override { return reason_; }

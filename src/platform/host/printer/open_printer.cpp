@@ -5,11 +5,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host/pdf/pdf_libraries.h"
-#include "platform/host/pdf/pdf_printer.h"
 #include "platform/host/printer/cups_pdf_printer.h"
 #include "platform/host/printer/cups_printer.h"
+#include "platform/host/printer/load_pdf_libraries.h"
 #include "platform/host/printer/no_port_printer.h"
+#include "platform/host/printer/pdf_printer.h"
 #include "platform/host/printer/stream_printer.h"
 
 namespace tarvelin::host {
@@ -47,13 +47,13 @@ std::unique_ptr<HostPrinter> namesNothing(std::string_view target, std::string_v
 // Each job rendered to PDF and printed on the queue. The renderer keeps the libraries it
 // draws with for as long as the printer lives.
 std::unique_ptr<HostPrinter> openRenderingQueue(std::string_view queue,
-                                                const PrinterOptions& options,
+                                                const pdf::PrinterOptions& options,
                                                 const LibraryNames& names) {
   std::string reason;
-  std::optional<pdf::PdfLibraries> libraries = pdf::loadPdfLibraries(names, reason);
+  std::optional<pdf::PdfLibraries> libraries = loadPdfLibraries(names, reason);
   if (!libraries) return std::make_unique<NoPortPrinter>(reason);
   PdfRenderer render = [libraries = std::move(*libraries)](std::span<const std::uint8_t> job,
-                                                           const PrinterOptions& given,
+                                                           const pdf::PrinterOptions& given,
                                                            const std::filesystem::path& file) {
     renderPdf(libraries, job, given, file);
   };
@@ -63,7 +63,7 @@ std::unique_ptr<HostPrinter> openRenderingQueue(std::string_view queue,
 }  // namespace
 
 std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
-                                             const PrinterOptions& options,
+                                             const pdf::PrinterOptions& options,
                                              const LibraryNames& names) {
   ignoreWriteSignals();
   if (target == kNoPrinter) return std::make_unique<NoPortPrinter>("");

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/page_geometry.h"
 #include "platform/host/printer/host_printer.h"
-#include "platform/host/printer/library_names.h"
-#include "platform/host/printer/paper.h"
+#include "platform/host/printer/shared_library.h"
 
 namespace tarvelin::host {
 
@@ -32,7 +32,7 @@ inline constexpr std::chrono::milliseconds kPrinterTimeOut{20000};
 // ignore SIGPIPE and SIGXFSZ, so a reader that went away or a file that hit its size limit
 // turns into a failed write (25) instead of ending the program.
 std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
-                                             const PrinterOptions& options,
+                                             const pdf::PrinterOptions& options,
                                              const LibraryNames& names = {});
 
 }  // namespace tarvelin::host

@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "platform/host/printer/no_port_printer.h"
-#include "platform/host/printer/port_status.h"
-#include "platform/host/printer/status_bits.h"
 
 namespace tarvelin::host {
+
+using namespace platform::printer_status;
 
 namespace {
 
@@ -34,6 +34,9 @@ constexpr mode_t kNewFileMode = 0666;
 // starts printing soon and a failure shows soon.
 constexpr std::size_t kFileBufferBytes = 128 * 1024;
 
+constexpr std::uint8_t kActiveLowLines = 0x48;  // acknowledge (bit 6) and fault (bit 3)
+constexpr std::uint8_t kStatusLines = 0xF8;     // bits 0..2 are no lines of the port
+
 int waitMilliseconds(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::clamp(left, milliseconds{0}, kRetryInterval).count());
@@ -49,6 +52,11 @@ std::unique_ptr<HostPrinter> noPort(const std::string& path, const std::string& 
 
 }  // namespace
 
+std::uint8_t statusFromPortRegister(int portRegister) {
+  return static_cast<std::uint8_t>((static_cast<std::uint8_t>(portRegister) ^ kActiveLowLines) &
+                                   kStatusLines);
+}
+
 StreamPrinter::StreamPrinter(Kind kind, std::string path, UniqueFd fd, milliseconds timeOut)
     : BufferedPrinter(kind == Kind::File ? kFileBufferBytes : kDefaultBufferBytes),
       kind_(kind),
@@ -57,26 +65,26 @@ StreamPrinter::StreamPrinter(Kind kind, std::string path, UniqueFd fd, milliseco
       timeOut_(timeOut) {}
 
 std::uint8_t StreamPrinter::openForJob() {
-  if (fd_.valid()) return kReadyStatus;
+  if (fd_.valid()) return kReady;
   if (kind_ == Kind::File) {
     // Opened again for every job, so a job after the file was moved or deleted starts a new
     // file under the name instead of vanishing into the old one.
     fd_.reset(::open(path_.c_str(), kAppendFlags, kNewFileMode));
     struct stat status {};
     if (fd_.valid() && ::fstat(fd_.get(), &status) == 0 && S_ISREG(status.st_mode)) {
-      return kReadyStatus;
+      return kReady;
     }
     fd_.reset();
-    return kFaultStatus;
+    return kIoError;
   }
   // A FIFO opens for writing only once somebody reads it; until then nobody takes the bytes,
   // which is what a printer that does not answer looks like.
   const auto deadline = Clock::now() + timeOut_;
   for (;;) {
     fd_.reset(::open(path_.c_str(), kRawFlags));
-    if (fd_.valid()) return kReadyStatus;
-    if (errno != ENXIO && errno != EINTR) return kFaultStatus;
-    if (Clock::now() >= deadline || !keepWaiting()) return kTimeOutStatus;
+    if (fd_.valid()) return kReady;
+    if (errno != ENXIO && errno != EINTR) return kIoError;
+    if (Clock::now() >= deadline || !keepWaiting()) return kTimeOut;
     pause(deadline);
   }
 }
@@ -87,11 +95,11 @@ std::uint8_t StreamPrinter::beginJob() {
 
 std::uint8_t StreamPrinter::endJob() {
   if (kind_ == Kind::File) fd_.reset();
-  return kReadyStatus;
+  return kReady;
 }
 
 std::uint8_t StreamPrinter::deliver(std::span<const std::uint8_t> bytes) {
-  if (!fd_.valid()) return kFaultStatus;
+  if (!fd_.valid()) return kIoError;
   std::size_t done = 0;
   auto deadline = Clock::now() + timeOut_;
   bool saidReady = false;
@@ -105,15 +113,15 @@ std::uint8_t StreamPrinter::deliver(std::span<const std::uint8_t> bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(kFaultStatus);
-    if (Clock::now() >= deadline || !keepWaiting()) return failed(kTimeOutStatus);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return failed(kIoError);
+    if (Clock::now() >= deadline || !keepWaiting()) return failed(kTimeOut);
     // Some printer drivers cannot be polled and always say ready; a write refused right
     // after that waits a little instead of spinning.
     if (saidReady) pause(deadline);
     pollfd writable{fd_.get(), POLLOUT, 0};
     saidReady = ::poll(&writable, 1, waitMilliseconds(deadline)) > 0;
   }
-  return kReadyStatus;
+  return kReady;
 }
 
 std::uint8_t StreamPrinter::failed(std::uint8_t ownStatus) {

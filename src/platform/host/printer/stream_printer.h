@@ -3,6 +3,7 @@
 // Printer targets that are host files: a regular file, a character device and a FIFO.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,5 +39,11 @@ class StreamPrinter final : public BufferedPrinter {
 // is refused, and so is what cannot be opened: the printer then has no port and says why.
 std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path,
                                              std::chrono::milliseconds timeOut);
+
+// The printer status byte for the value of a parallel port's status register, as the Linux
+// printer drivers return it for LPGETSTATUS (USB printers answer with the same bits). The
+// register carries the fault and acknowledge lines active-low; the status byte reports them
+// active-high, as the PC printer service does.
+std::uint8_t statusFromPortRegister(int portRegister);
 
 }  // namespace tarvelin::host

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/host/codepage/cp437.h"
+#include "platform/code_page.h"
 #include "platform/host/terminal/cell_style.h"
 
 namespace tarvelin::host {
@@ -63,7 +63,7 @@ void CursesRenderer::drawRow(const TextDisplay& display, int row) {
     if (style.blink) attributes |= A_BLINK;
     if (!style.terminalDefault && !has_colors() && style.background != 0) attributes |= A_REVERSE;
     const wchar_t glyph[2] = {
-        static_cast<wchar_t>(showsBlank(cell.code) ? U' ' : kCp437[cell.code]), L'\0'};
+        static_cast<wchar_t>(showsBlank(cell.code) ? U' ' : platform::kCp437[cell.code]), L'\0'};
     setcchar(&cells[column], glyph, attributes, colourPair(cell.attribute), nullptr);
   }
   mvadd_wchnstr(row, 0, cells, width);

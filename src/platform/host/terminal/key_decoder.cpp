@@ -1,8 +1,8 @@
 #include "platform/host/terminal/key_decoder.h"
 
-#include "platform/host/codepage/cp437.h"
-#include "platform/host/terminal/utf8.h"
+#include "platform/code_page.h"
 #include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace tarvelin::host {
 
@@ -31,18 +31,18 @@ DecodeResult decodeSingleByte(std::uint8_t byte) {
 }
 
 DecodeResult decodeTyped(std::string_view bytes) {
-  const Utf8Char typed = decodeUtf8(bytes);
+  const platform::Utf8Char typed = platform::decodeUtf8(bytes);
   switch (typed.status) {
-    case Utf8Status::Incomplete:
+    case platform::Utf8Status::Incomplete:
       return {};
-    case Utf8Status::Invalid:
+    case platform::Utf8Status::Invalid:
       return unknown(1);
-    case Utf8Status::Complete:
+    case platform::Utf8Status::Complete:
       break;
   }
   // Typed through the code page rather than a key of its own, as Alt with the keypad gives
   // a character on a PC: the scan code is 0.
-  if (const auto code = cp437FromUnicode(typed.codePoint)) {
+  if (const auto code = platform::cp437FromUnicode(typed.codePoint)) {
     return keyOf(platform::KeyPair{*code, 0}, typed.length);
   }
   return keyOf(kMeaninglessKey, typed.length);

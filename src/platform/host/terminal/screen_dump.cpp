@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/host/codepage/cp437.h"
-#include "platform/host/terminal/utf8.h"
+#include "platform/code_page.h"
+#include "platform/utf8.h"
 
 namespace tarvelin::host {
 
@@ -31,7 +31,8 @@ void writeDisplayRows(int fd, const TextDisplay& display) noexcept {
     std::size_t length = 0;
     for (int column = 0; column < width; ++column) {
       const std::uint8_t code = display.cell(row, column).code;
-      length += encodeUtf8(showsBlank(code) ? U' ' : kCp437[code], line + length);
+      length +=
+          platform::encodeUtf8(showsBlank(code) ? U' ' : platform::kCp437[code], line + length);
     }
     line[length++] = '\r';
     line[length++] = '\n';

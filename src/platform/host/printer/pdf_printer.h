@@ -1,0 +1,38 @@
+#pragma once
+
+// The `pdf:` printer target: the byte stream a listing sends to the printer, rendered into PDF
+// pages that look like the compressed print of an Epson-compatible dot-matrix printer.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "pdf/page_geometry.h"
+#include "pdf/pdf_libraries.h"
+#include "platform/host/printer/host_printer.h"
+#include "platform/host/printer/shared_library.h"
+
+namespace tarvelin::host {
+
+// A printer that writes one PDF per job into `dir` (created when missing), under a name that
+// never overwrites an earlier file. A job is the bytes from the first one after the previous
+// job ended up to the next onIdle(). A job's first byte answers the I/O-error status when no
+// file can be created in `dir`, and so does the byte after a job whose PDF could not be
+// written. Unavailable (no port) when cairo or fontconfig cannot be loaded under `names`,
+// when `dir` is not a directory, or when the font is not installed.
+std::unique_ptr<HostPrinter> openPdfPrinter(const std::filesystem::path& dir,
+                                            const pdf::PrinterOptions& options,
+                                            const LibraryNames& names = {});
+
+// Renders the printer bytes of one job into the PDF `file`, replacing it. Throws
+// std::runtime_error when the font is missing or the file cannot be written; the file is
+// then removed.
+void renderPdf(const pdf::PdfLibraries& libraries, std::span<const std::uint8_t> job,
+               const pdf::PrinterOptions& options, const std::filesystem::path& file);
+// The same with the libraries loaded under their usual names, for a caller that renders a
+// job now and then; that they cannot be loaded is a std::runtime_error too.
+void renderPdf(std::span<const std::uint8_t> job, const pdf::PrinterOptions& options,
+               const std::filesystem::path& file);
+
+}  // namespace tarvelin::host

@@ -49,9 +49,8 @@ class ScriptedKeyboard final : public platform::Keyboard {
   using Clock = std::chrono::steady_clock;
   enum class Phase : std::uint8_t { Typing, Listing, Answering };
 
-  // The key tests before and after the listing, and the one that ends it. Out of line, so
-  // that the listing's own poll stays small.
-  [[gnu::noinline]] bool keyAvailableOutsideListing();
+  // The key tests before and after the listing, and the one that ends it.
+  bool keyAvailableOutsideListing();
   void endListing();
 
   std::deque<platform::KeyPair> keys_;

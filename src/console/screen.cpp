@@ -9,6 +9,7 @@
 #endif
 
 #include "console/tones.h"
+#include "platform/display_modes.h"
 #include "runtime/byte_scan.h"
 #include "runtime/unwind.h"
 
@@ -17,24 +18,6 @@ namespace tarvelin {
 namespace {
 
 constexpr ErrorCode kIllegalFunctionCall = 5;
-
-// The text mode set for each mode found at start; a graphics mode becomes the text mode of
-// the same width.
-constexpr std::array<std::uint8_t, 8> kTextModeFor{{
-    0,  // 0: 40 columns
-    1,  // 1: 40 columns, colour
-    2,  // 2: 80 columns
-    3,  // 3: 80 columns, colour
-    0,  // 4: 320 x 200 graphics
-    0,  // 5: 320 x 200 graphics, no colour burst
-    2,  // 6: 640 x 200 graphics
-    7,  // 7: monochrome
-}};
-
-// A display that reports a mode the table does not know still needs a text screen; the
-// common colour mode of 80 columns is the safest guess.
-constexpr std::uint8_t kFallbackMode = 3;
-constexpr std::uint8_t kMonochromeMode = 7;
 
 constexpr std::uint8_t kInsertStartLine = 4;
 constexpr std::uint8_t kHiddenCursorBit = 0x20;
@@ -104,30 +87,21 @@ bool allAboveControls(Bytes codes) {
   return std::min({at[0], at[size / 2], at[size - 1]}) >= 0x20;
 }
 
-std::uint8_t widthOfMode(std::uint8_t mode) {
-  return mode <= 1 ? 40 : 80;
-}
-
 }  // namespace
 
 TextScreen::TextScreen(platform::Video& video, Tones& tones, Printing& printing)
     : video_(video), tones_(tones), printing_(printing) {}
 
 void TextScreen::initScreen() {
-  const std::uint8_t found = video_.readVideoMode();
-  const std::uint8_t chosen = found < kTextModeFor.size() ? kTextModeFor[found] : kFallbackMode;
+  const std::uint8_t chosen = platform::textModeFor(video_.readVideoMode());
   // Setting the mode even when it is already in use gives a display in a known state.
   video_.setVideoMode(chosen);
   mode_ = chosen;
   startupMode_ = chosen;
-  width_ = widthOfMode(chosen);
-  if (chosen == kMonochromeMode) {
-    cursorStartLine_ = 11;
-    cursorEndLine_ = 12;
-  } else {
-    cursorStartLine_ = 6;
-    cursorEndLine_ = 7;
-  }
+  const platform::DisplayMode& set = platform::displayMode(chosen);
+  width_ = set.columns;
+  cursorStartLine_ = set.cursorStartLine;
+  cursorEndLine_ = set.cursorEndLine;
   setCursor({1, 1});
   hideCursor();
 }
@@ -135,7 +109,7 @@ void TextScreen::initScreen() {
 void TextScreen::restoreScreen(bool equipmentChanged, bool normalEnd) {
   if (equipmentChanged || (normalEnd && mode_ != startupMode_)) {
     video_.setVideoMode(startupMode_);
-    width_ = widthOfMode(startupMode_);
+    width_ = platform::displayMode(startupMode_).columns;
     setCursor({1, 1});
   }
   mode_ = startupMode_;
@@ -252,7 +226,7 @@ void TextScreen::writeCellRun(Bytes codes) {
   cursor_.column = static_cast<std::uint8_t>(cursor_.column + codes.size());
 }
 
-inline void TextScreen::writeFromSentCursor(Bytes text) {
+inline void TextScreen::writeChars(Bytes text) {
   // Character by character as writeScreenChar goes, but the cursor sent after one character
   // is already where the next one needs it, so it is sent once between the two, and a run
   // of characters that only fill cells along the row goes to the display in one call. The
@@ -270,7 +244,7 @@ void TextScreen::writeScreenText(Bytes text) {
   if (text.empty()) return;
   // The display's cursor is where the first cell goes, so it must agree with ours first.
   sendCursor();
-  writeFromSentCursor(text);
+  writeChars(text);
 }
 
 void TextScreen::printLineEnd() {
@@ -284,7 +258,7 @@ void TextScreen::printCharsThenLineEnd(Bytes text) {
   // The cursor sent after the text's last character is the one the line end sends before it
   // acts, so the line end only moves it on.
   sendCursor();
-  writeFromSentCursor(text);
+  writeChars(text);
   newLine();
   sendCursor();
 }

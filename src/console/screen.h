@@ -78,8 +78,9 @@ class TextScreen final : public PrintTarget {
   std::size_t cellsBeforeRowEnd() const;
   // Codes that only fill cells, none of them in the row's last cell, at the cursor.
   void writeCellRun(Bytes codes);
-  // writeScreenText once the display's cursor agrees with the screen's.
-  void writeFromSentCursor(Bytes text);
+  // The text's characters as writeScreenChar writes them, once the display's cursor agrees
+  // with the screen's.
+  void writeChars(Bytes text);
   // Its way for any other text. Out of line, so that the common text's way stays small.
   [[gnu::noinline]] void writeRunsAndActions(Bytes text);
 

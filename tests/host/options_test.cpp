@@ -88,7 +88,7 @@ TEST(Options, ALaterValueReplacesAnEarlierOne) {
   const ParsedOptions parsed = parse({"--paper", "a4", "--paper", "letter", "--printer", "x",
                                       "--printer", "y", "--video-mode", "1", "--video-mode", "6"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_EQ(parsed.options.printerOptions.paper, Paper::Letter);
+  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::Letter);
   EXPECT_EQ(parsed.options.printer, "y");
   EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(6));
 }

@@ -135,19 +135,19 @@ TEST_F(TerminalVideoRunTest, AFrameDueAfterAQuietSpellGoesOutAtTheFirstChange) {
   EXPECT_GT(changesUntilAFrame(video, renderer, clock, 0ms, 500), 500);
 }
 
-TEST_F(TerminalVideoRunTest, QuickChangesAskTheClockOncePerStride) {
+TEST_F(TerminalVideoRunTest, QuickChangesAskTheClockAtEvery64th) {
   video.flush();
   constexpr int kChanges = 6400;
   const int readsBefore = clock.coarseReads;
   EXPECT_GT(changesUntilAFrame(video, renderer, clock, 0ms, kChanges), kChanges);
-  // The stride doubles to its longest within the first few reads and stays there.
+  // The first two changes read the clock, and find the second quick.
   const int reads = clock.coarseReads - readsBefore;
   EXPECT_GE(reads, kChanges / 64);
-  EXPECT_LE(reads, kChanges / 64 + 8);
+  EXPECT_LE(reads, kChanges / 64 + 2);
 }
 
-// A frame that falls due while quick changes run goes out within a stride of changes.
-TEST_F(TerminalVideoRunTest, AFrameDueDuringQuickChangesGoesOutWithinAStride) {
+// A frame that falls due while quick changes run goes out within 64 changes.
+TEST_F(TerminalVideoRunTest, AFrameDueDuringQuickChangesGoesOutWithin64Changes) {
   video.flush();
   constexpr auto kPerChange = 10us;
   const int dueAt = static_cast<int>(kFrameInterval / kPerChange) + 1;
@@ -214,16 +214,16 @@ TEST_P(BusyKeyTest, TestsBetweenOtherWorkLookAtTheTerminalOncePerInterval) {
   EXPECT_EQ(keyboard.readKey(), (platform::KeyPair{'x', 0x2D}));
 }
 
-TEST_P(BusyKeyTest, FastTestsReadTheClockOncePerStrideOfTests) {
+TEST_P(BusyKeyTest, FastTestsReadTheClockAtEveryFewTests) {
   constexpr int kTests = 800;
   for (int line = 0; line < kTests; ++line) {
     events.noteActivity();
     EXPECT_FALSE(keyboard.keyAvailable());
   }
-  // The stride doubles up to its longest within the first few reads and stays there.
-  const int stride = static_cast<int>(timing.busyTestsPerClockRead);
-  EXPECT_GE(clock.coarseReads, kTests / stride);
-  EXPECT_LE(clock.coarseReads, kTests / stride + 4);
+  // The first two tests read the clock, and find the second quick.
+  const int perRead = static_cast<int>(timing.busyTestsPerClockRead);
+  EXPECT_GE(clock.coarseReads, kTests / perRead);
+  EXPECT_LE(clock.coarseReads, kTests / perRead + 2);
 }
 
 TEST_P(BusyKeyTest, TestsAnIntervalApartLookAtEachOne) {
@@ -238,8 +238,9 @@ TEST_P(BusyKeyTest, TestsAnIntervalApartLookAtEachOne) {
 }
 
 // Lines that suddenly take long (a printer that slows down) hold a key back for no more than
-// the stride that was running, and from then on every test looks.
-TEST_P(BusyKeyTest, AfterFastTestsSlowOnesHoldAKeyBackForOneStrideAtMost) {
+// the tests that were to pass before the next read of the clock, and from then on every test
+// looks.
+TEST_P(BusyKeyTest, AfterFastTestsSlowOnesHoldAKeyBackForAFewTestsAtMost) {
   for (int line = 0; line < 100; ++line) {
     events.noteActivity();
     keyboard.keyAvailable();
@@ -283,7 +284,7 @@ TEST_P(BusyKeyTest, KeysAlreadyTakenInComeOnePerTest) {
   EXPECT_FALSE(keyboard.keyAvailable());
 }
 
-// Keys found by the look that ends a long stride of fast tests are reported by every test
+// Keys found by the look that ends a long run of fast tests are reported by every test
 // after it until they are read, not only by the next look.
 TEST_P(BusyKeyTest, KeysFoundAfterFastTestsAreReportedByEveryTest) {
   // Tests a tenth of the look interval apart: the clock is read at every eighth, and every
@@ -312,8 +313,8 @@ TEST_P(BusyKeyTest, TestsWithNothingElseHappeningLookEveryTime) {
 }
 
 // A signal that comes while tests between other work run fast is acted on by the test that
-// reads the clock, within a stride of tests.
-TEST_P(BusyKeyTest, ASignalIsActedOnWithinAStrideOfTests) {
+// reads the clock, within a few tests.
+TEST_P(BusyKeyTest, ASignalIsActedOnWithinAFewTests) {
   for (int line = 0; line < 100; ++line) {
     events.noteActivity();
     keyboard.keyAvailable();

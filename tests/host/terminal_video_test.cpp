@@ -112,8 +112,8 @@ TEST_F(TerminalVideoTest, EveryCallCountsAsActivity) {
 
 // On the host, the platform's flag says when signals wait to be acted on. A change acts on
 // them where it asks the clock, after the change itself, so that a redraw it causes (a
-// resize) shows that change; that is at the first change after a quiet spell, and within a
-// stride of changes while they come quickly.
+// resize) shows that change; that is at the first change after a quiet spell, and within 64
+// changes while they come quickly.
 class TerminalVideoSignalTest : public TerminalVideoTest {
  protected:
   TerminalVideoSignalTest() {
@@ -149,9 +149,9 @@ TEST_F(TerminalVideoSignalTest, TheFirstChangeAfterAQuietSpellActsAfterMakingIts
   EXPECT_EQ(seenAtService, 'c');
 }
 
-TEST_F(TerminalVideoSignalTest, QuickChangesActWithinAStride) {
+TEST_F(TerminalVideoSignalTest, QuickChangesActWithin64Changes) {
   video.flush();
-  // Quick changes let the stride grow to its longest.
+  // Quick changes have the clock read at every 64th.
   for (int change = 0; change < 1000; ++change) {
     video.setCursorPosition(1, static_cast<std::uint8_t>(change % 80));
   }

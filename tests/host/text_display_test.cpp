@@ -145,7 +145,7 @@ TEST_F(TextDisplayTest, ScrollByOneMovesRowsUpAndBlanksTheBottomOfTheWindow) {
 TEST_F(TextDisplayTest, ScrollOfZeroLinesBlanksTheWindowWithTheAttribute) {
   display.scrollUp(0, 0x1F, 0, 0, 24, 79);
   EXPECT_EQ(display.lastUsedRow(), -1);
-  EXPECT_EQ(display.cell(24, 79), (DisplayCell{' ', 0x1F}));
+  EXPECT_EQ(display.cell(24, 79), (platform::Cell{' ', 0x1F}));
 }
 
 TEST_F(TextDisplayTest, ScrollStaysInsideItsColumns) {

@@ -22,7 +22,8 @@ class WatchedDisk final : public platform::Disk {
   }
   platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,
                                   std::span<std::uint8_t, platform::kRecordBytes> buffer) override {
-    return events_.enterCallThen([=, this] { return disk_.readRecord(file, record, buffer); });
+    entered();
+    return disk_.readRecord(file, record, buffer);
   }
   void closeFile(platform::FileHandle file) override {
     entered();
@@ -55,10 +56,8 @@ class WatchedPrinter final : public platform::Printer {
   }
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override {
-    return events_.enterCallThen([=, this] {
-      usedSinceIdle_ = true;
-      return printer_.printChars(printer, bytes);
-    });
+    entered();
+    return printer_.printChars(printer, bytes);
   }
 
   // Whether the printer was used since the last call; only then has it anything to let go of.

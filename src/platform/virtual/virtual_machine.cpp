@@ -1,30 +1,23 @@
 #include "platform/virtual/virtual_machine.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+
+#include "platform/display_modes.h"
 
 namespace tarvelin::platform {
 
 namespace {
 constexpr std::uint8_t kOk = printer_status::kReady;
 
-// Out of line, so that the run's own path, taken for every printed text, stays small.
-[[noreturn, gnu::noinline, gnu::cold]] void refuseCellRun() {
-  throw std::out_of_range("cell run not from the cursor or past the row's last cell");
-}
 constexpr std::uint32_t kTimerInputHz = 1193180;
 constexpr std::uint64_t kFastTicksPerSystemTick = 32;
 }  // namespace
 
 VirtualMachine::VirtualMachine(std::uint8_t displayMode) : displayMode_(displayMode) {
   ports_[0].present = true;
-  columns_ =
-      (displayMode == 0 || displayMode == 1 || displayMode == 4 || displayMode == 5) ? 40 : 80;
+  grid_.reset(columnsOfMode(displayMode));
 }
 
 // ---- video ----
@@ -32,8 +25,7 @@ VirtualMachine::VirtualMachine(std::uint8_t displayMode) : displayMode_(displayM
 void VirtualMachine::setVideoMode(std::uint8_t mode) {
   mode_ = mode;
   ++modeSets_;
-  columns_ = (mode == 0 || mode == 1) ? 40 : 80;
-  for (auto& row : grid_) row.fill(Cell{});
+  grid_.reset(columnsOfMode(mode));
   cursorRow_ = 0;
   cursorColumn_ = 0;
 }
@@ -44,7 +36,9 @@ void VirtualMachine::setCursorShape(std::uint8_t startLine, std::uint8_t endLine
 }
 
 void VirtualMachine::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  if (row >= kRows || column >= columns_) throw std::out_of_range("cursor set off the screen");
+  if (row >= kRows || column >= grid_.columns()) {
+    throw std::out_of_range("cursor set off the screen");
+  }
   cursorRow_ = row;
   cursorColumn_ = column;
 }
@@ -52,92 +46,30 @@ void VirtualMachine::setCursorPosition(std::uint8_t row, std::uint8_t column) {
 void VirtualMachine::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                               std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
   enter(Call::ScrollUp);
-  bottom = std::min<std::uint8_t>(bottom, kRows - 1);
-  right = std::min<std::uint8_t>(right, static_cast<std::uint8_t>(columns_ - 1));
-  const Cell blank{' ', attribute};
-  const int height = bottom - top + 1;
-  if (lines == 0 || lines >= height) {
-    for (int r = top; r <= bottom; ++r) std::fill(&grid_[r][left], &grid_[r][right] + 1, blank);
-    return;
-  }
-  for (int r = top; r <= bottom - lines; ++r) {
-    std::copy(&grid_[r + lines][left], &grid_[r + lines][right] + 1, &grid_[r][left]);
-  }
-  for (int r = bottom - lines + 1; r <= bottom; ++r) {
-    std::fill(&grid_[r][left], &grid_[r][right] + 1, blank);
-  }
+  grid_.scrollUp(lines, attribute, top, left, bottom, right);
 }
 
 void VirtualMachine::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
   enter(Call::WriteChar);
-  grid_[cursorRow_][cursorColumn_] = Cell{code, attribute};
+  grid_.setCell(cursorRow_, cursorColumn_, Cell{code, attribute});
 }
 
 void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
                                   std::span<const std::uint8_t> codes, std::uint8_t attribute) {
   // Every cell counts as a write of its own, and an event due at one of them must find the
-  // cells before it written and the cursor on it, so a pending event takes the slow way.
+  // cells before it written and the cursor on it, so a pending event takes the interface's
+  // cell-by-cell way.
   if (!injections_.empty()) {
-    writeCellByCell(row, column, codes, attribute);
+    Video::writeCharRun(row, column, codes, attribute);
     return;
   }
   if (row != cursorRow_ || column != cursorColumn_ ||
-      column + codes.size() >= static_cast<std::size_t>(columns_)) {
-    refuseCellRun();
+      column + codes.size() >= static_cast<std::size_t>(grid_.columns())) {
+    throw std::out_of_range("cell run not from the cursor or past the row's last cell");
   }
   counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
-  Cell* const cells = &grid_[row][column];
-  const std::size_t size = codes.size();
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // The codes interleaved with the attribute are the cells' bytes: eight cells from one
-  // load, or four. A run that is not a multiple of the block ends with the last block again,
-  // which overlaps cells just written with the same values.
-  static_assert(sizeof(Cell) == 2);
-  // Only the low eight bytes take part in the interleave.
-  const std::uint64_t eightAttributes = attribute * 0x0101010101010101ULL;
-  const __m128i attributes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&eightAttributes));
-  const auto writeEight = [&](std::size_t from) {
-    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + from));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + from),
-                     _mm_unpacklo_epi8(eight, attributes));
-  };
-  const auto writeFour = [&](std::size_t from) {
-    std::int32_t four;
-    std::memcpy(&four, codes.data() + from, sizeof four);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + from),
-                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), attributes));
-  };
-  if (size >= 8) {
-    if (size > 16) {
-      for (; size - i > 8; i += 8) writeEight(i);
-    } else {
-      writeEight(0);
-    }
-    writeEight(size - 8);
-    i = size;
-  } else if (size >= 4) {
-    writeFour(0);
-    writeFour(size - 4);
-    i = size;
-  }
-#endif
-  for (; i < size; ++i) {
-    cells[i].code = codes[i];
-    cells[i].attribute = attribute;
-  }
+  grid_.writeRun(row, column, codes, attribute);
   cursorColumn_ = static_cast<int>(column + codes.size());
-}
-
-void VirtualMachine::writeCellByCell(std::uint8_t row, std::uint8_t column,
-                                     std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  Video::writeCharRun(row, column, codes, attribute);
-}
-
-std::string VirtualMachine::rowCodes(int row) const {
-  std::string codes;
-  for (int c = 0; c < columns_; ++c) codes += static_cast<char>(grid_[row - 1][c].code);
-  return codes;
 }
 
 std::string VirtualMachine::rowText(int row) const {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cell_grid.h"
 #include "platform/pc_keys.h"
 #include "platform/platform.h"
 
@@ -22,12 +23,6 @@ namespace tarvelin::platform {
 // The test script ran out: the program waited for a key that no test will ever type.
 struct ScriptExhausted : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-struct Cell {
-  std::uint8_t code = ' ';
-  std::uint8_t attribute = 0x07;
-  friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 struct ToneEvent {
@@ -62,8 +57,8 @@ class VirtualMachine final : public Platform,
                              private Disk,
                              private Printer {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kMaxColumns = 80;
+  static constexpr int kRows = CellGrid::kRows;
+  static constexpr int kMaxColumns = CellGrid::kMaxColumns;
 
   explicit VirtualMachine(std::uint8_t displayMode = 3);
 
@@ -78,11 +73,11 @@ class VirtualMachine final : public Platform,
 
   // ---- the screen, rows and columns counted from 1 ----
   std::uint8_t videoMode() const { return mode_; }
-  int columns() const { return columns_; }
+  int columns() const { return grid_.columns(); }
   int modeSets() const { return modeSets_; }
-  const Cell& cell(int row, int column) const { return grid_[row - 1][column - 1]; }
+  const Cell& cell(int row, int column) const { return grid_.cell(row - 1, column - 1); }
   // The codes of a row, all its columns.
-  std::string rowCodes(int row) const;
+  std::string rowCodes(int row) const { return grid_.rowCodes(row - 1); }
   // The same with trailing blanks removed.
   std::string rowText(int row) const;
   int cursorRow() const { return cursorRow_ + 1; }
@@ -90,7 +85,7 @@ class VirtualMachine final : public Platform,
   bool cursorVisible() const { return (cursorStart_ & 0x20) == 0; }
   std::uint8_t cursorStartLine() const { return cursorStart_; }
   std::uint8_t cursorEndLine() const { return cursorEnd_; }
-  void setCell(int row, int column, Cell cell) { grid_[row - 1][column - 1] = cell; }
+  void setCell(int row, int column, Cell cell) { grid_.setCell(row - 1, column - 1, cell); }
 
   // ---- the keyboard ----
   void pressKey(KeyPair key) { keys_.push_back({key, false}); }
@@ -175,10 +170,6 @@ class VirtualMachine final : public Platform,
   std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
 
   void enter(Call call);
-  // writeCharRun's way while an event is pending: the interface's cell-by-cell writes.
-  [[gnu::noinline]] void writeCellByCell(std::uint8_t row, std::uint8_t column,
-                                         std::span<const std::uint8_t> codes,
-                                         std::uint8_t attribute);
   void fire(Event event, std::uint8_t dosError);
   void deliverBreaksAtHead();
   static std::array<std::uint8_t, 11> fcbName(std::string_view name);
@@ -189,9 +180,8 @@ class VirtualMachine final : public Platform,
 
   std::uint8_t displayMode_;
   std::uint8_t mode_ = 0xFF;
-  int columns_ = 80;
   int modeSets_ = 0;
-  std::array<std::array<Cell, kMaxColumns>, kRows> grid_{};
+  CellGrid grid_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   std::uint8_t cursorStart_ = 6;

@@ -56,7 +56,7 @@ void CursesRenderer::drawRow(const TextDisplay& display, int row) {
   cchar_t cells[TextDisplay::kMaxColumns];
   const int width = std::min(display.columns(), session_.columns());
   for (int column = 0; column < width; ++column) {
-    const DisplayCell& cell = display.cell(row, column);
+    const platform::Cell& cell = display.cell(row, column);
     const CellStyle style = styleOf(cell.attribute);
     attr_t attributes = A_NORMAL;
     if (style.bright) attributes |= A_BOLD;

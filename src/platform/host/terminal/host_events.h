@@ -34,21 +34,10 @@ class HostEvents {
   // Every platform call other than the key test counts.
   void noteActivity() { ++activity_; }
   std::uint64_t activity() const { return activity_; }
-  // Both, at the start of every platform call other than the key test. A listing makes
-  // several such calls per printed line, so the usual case is a test of the flag and a count,
-  // without a call.
+  // Both, at the start of every platform call other than the key test.
   void enterCall() {
     serviceEventsIfAny();
     noteActivity();
-  }
-  // enterCall, then `call()`, with what it returns. Where there is nothing to act on, nothing
-  // is called before `call`, so that a wrapper which only passes its arguments on keeps them
-  // where they are instead of saving them around a call that almost never happens.
-  template <typename Call>
-  decltype(auto) enterCallThen(Call call) {
-    if (eventsPending()) return serviceEventsThen(call);
-    noteActivity();
-    return call();
   }
 
  protected:
@@ -57,13 +46,6 @@ class HostEvents {
   void watchPendingFlag(const std::atomic<bool>& pending) { pending_ = &pending; }
 
  private:
-  template <typename Call>
-  [[gnu::noinline]] decltype(auto) serviceEventsThen(Call call) {
-    serviceEvents();
-    noteActivity();
-    return call();
-  }
-
   const std::atomic<bool> alwaysPending_{true};
   const std::atomic<bool>* pending_ = &alwaysPending_;
   std::uint64_t activity_ = 0;

@@ -12,11 +12,17 @@ TerminalKeyboard::TerminalKeyboard(TerminalInput& input, Clock& clock, HostEvent
       clock_(clock),
       events_(events),
       extraSequences_(extraSequences),
-      timing_(timing),
-      busyClock_(timing.busyTestsPerClockRead, timing.busyLookInterval) {}
+      timing_(timing) {}
 
 bool TerminalKeyboard::keyAvailable() {
-  if (quietBusyTest()) return false;
+  // A test between other work that comes before the clock is to be read again finds nothing.
+  // Signals wait for the test that reads the clock, a few tests on: a listing's printer call
+  // acts on them sooner.
+  if (testsBeforeClockRead_ > 0 && events_.activity() != activityAtLastTest_) {
+    --testsBeforeClockRead_;
+    activityAtLastTest_ = events_.activity();
+    return false;
+  }
   return lookForKeys();
 }
 
@@ -31,7 +37,7 @@ bool TerminalKeyboard::lookForKeys() {
     }
   } else {
     // A wait, or keys being read, came in between: the next busy test asks the clock again.
-    quietTestsLeft_ = 0;
+    testsBeforeClockRead_ = 0;
   }
   takeInput();
   const bool idleAgain =
@@ -45,13 +51,13 @@ bool TerminalKeyboard::lookForKeys() {
   lastTestFoundNothing_ = keys_.empty();
   activityAtLastTest_ = events_.activity();
   // What is queued is taken by the next tests, which must come here for it.
-  if (!keys_.empty() || !undecoded_.empty()) quietTestsLeft_ = 0;
+  if (!keys_.empty() || !undecoded_.empty()) testsBeforeClockRead_ = 0;
   return !keys_.empty();
 }
 
 platform::KeyPair TerminalKeyboard::readKey() {
   lastTestFoundNothing_ = false;
-  quietTestsLeft_ = 0;
+  testsBeforeClockRead_ = 0;
   for (;;) {
     events_.serviceEventsIfAny();
     takeInput();
@@ -67,10 +73,11 @@ platform::KeyPair TerminalKeyboard::readKey() {
 
 bool TerminalKeyboard::busyLookDue() {
   // Keys typed since the last look wait for the next one, a look interval or so at most, or
-  // the few tests of a stride longer where the tests come quickly.
+  // the few tests longer that pass before the next read of the clock where tests come quickly.
   const auto now = clock_.coarseNow();
-  busyClock_.read(now);
-  quietTestsLeft_ = busyClock_.stride() - 1;
+  const bool quick = lastClockRead_ && now - *lastClockRead_ < timing_.busyLookInterval;
+  testsBeforeClockRead_ = quick ? std::max(timing_.busyTestsPerClockRead, 1u) - 1 : 0;
+  lastClockRead_ = now;
   if (lastLook_ && now - *lastLook_ < timing_.busyLookInterval) return false;
   lastLook_ = now;
   return true;

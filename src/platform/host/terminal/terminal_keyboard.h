@@ -16,7 +16,6 @@
 #include <string>
 
 #include "platform/host/terminal/clock.h"
-#include "platform/host/terminal/clock_stride.h"
 #include "platform/host/terminal/host_events.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/terminal_input.h"
@@ -33,9 +32,9 @@ struct KeyboardTiming {
   // How often a key test between other work looks at the terminal: a listing tests once per
   // printed line, far more often than anyone types, and each look is a system call.
   std::chrono::nanoseconds busyLookInterval = std::chrono::milliseconds(1);
-  // The most tests between other work that may pass without a look at the clock: a listing
-  // tests thousands of times a millisecond, and even the cheap clock costs more than the rest
-  // of such a test.
+  // While tests between other work come faster than busyLookInterval, this many pass between
+  // two reads of the clock: a listing tests thousands of times a millisecond, and even the
+  // cheap clock costs more than the rest of such a test.
   unsigned busyTestsPerClockRead = 8;
 };
 
@@ -49,18 +48,8 @@ class TerminalKeyboard final : public platform::Keyboard {
   platform::KeyPair readKey() override;
 
  private:
-  // A test between other work, with nothing queued, that comes before the clock is to be read
-  // again: the usual test of a listing, answered without a call. False when the test is not
-  // one of those. Signals wait for the test that reads the clock, a few tests on, as those of
-  // a screen change do: a listing's printer call acts on them sooner.
-  bool quietBusyTest() {
-    if (quietTestsLeft_ == 0 || events_.activity() == activityAtLastTest_) return false;
-    --quietTestsLeft_;
-    activityAtLastTest_ = events_.activity();
-    return true;
-  }
-  // Every other test; out of line, so that the usual one saves no registers for it.
-  [[gnu::noinline]] bool lookForKeys();
+  // Every test but those that the count of tests before the next read of the clock lets pass.
+  bool lookForKeys();
   // Between other work, whether this test is one that looks at the terminal.
   bool busyLookDue();
   void takeInput();
@@ -78,12 +67,13 @@ class TerminalKeyboard final : public platform::Keyboard {
   std::optional<std::chrono::nanoseconds> unfinishedSince_;
   bool lastTestFoundNothing_ = false;
   std::uint64_t activityAtLastTest_ = 0;
-  std::optional<std::chrono::nanoseconds> lastLook_;  // by the coarse clock
-  ClockStride busyClock_;                             // of the tests between other work
+  // Both by the coarse clock.
+  std::optional<std::chrono::nanoseconds> lastLook_;
+  std::optional<std::chrono::nanoseconds> lastClockRead_;
   // The tests between other work that may still pass before the clock is read again, counted
   // down by them; zero while anything is queued or the last test found a key, and after a
-  // wait or a read, so that the usual test is this count and the activity alone.
-  unsigned quietTestsLeft_ = 0;
+  // wait, so that the usual test of a listing is this count and the activity alone.
+  unsigned testsBeforeClockRead_ = 0;
 };
 
 }  // namespace tarvelin::host

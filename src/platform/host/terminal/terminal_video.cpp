@@ -4,12 +4,7 @@ namespace tarvelin::host {
 
 TerminalVideo::TerminalVideo(DisplayRenderer& renderer, Clock& clock, HostEvents& events,
                              std::uint8_t startupMode, std::chrono::nanoseconds frameInterval)
-    : renderer_(renderer),
-      clock_(clock),
-      events_(events),
-      frameInterval_(frameInterval),
-      // The stride grows while its changes fit in a sixteenth of a frame.
-      frameClock_(kChangesPerClockRead, frameInterval / 16) {
+    : renderer_(renderer), clock_(clock), events_(events), frameInterval_(frameInterval) {
   display_.setMode(startupMode);
 }
 
@@ -29,8 +24,8 @@ void TerminalVideo::setCursorShape(std::uint8_t startLine, std::uint8_t endLine)
 }
 
 void TerminalVideo::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  // A move to where the cursor stands is no change, and does not count towards the clock's
-  // stride.
+  // A move to where the cursor stands is no change, and does not count towards the next read
+  // of the clock.
   if (display_.setCursorPosition(row, column)) {
     changed();
   } else {
@@ -67,19 +62,23 @@ void TerminalVideo::redrawWhole() {
   flush();
 }
 
-void TerminalVideo::askClock() {
+void TerminalVideo::readClock() {
   events_.serviceEventsIfAny();
   const auto now = clock_.coarseNow();
-  frameClock_.read(now);
+  // Changes count as quick while a sixteenth of a frame has not passed since the last read;
+  // slower ones have the clock read at each, so that each frame goes out when it is due.
+  const bool quick = lastClockRead_ && now - *lastClockRead_ < frameInterval_ / 16;
+  changesBeforeClockRead_ = quick ? kChangesPerClockRead - 1 : 0;
+  lastClockRead_ = now;
   if (display_.anyChange() && (!lastRender_ || now - *lastRender_ >= frameInterval_)) render(now);
 }
 
 void TerminalVideo::render(std::chrono::nanoseconds now) {
   renderer_.render(display_);
   lastRender_ = now;
-  // The first change after a frame asks the clock, so that one after a quiet spell goes out at
-  // once.
-  frameClock_.readNext();
+  // The first change after a frame reads the clock, so that one after a quiet spell goes out
+  // at once.
+  changesBeforeClockRead_ = 0;
 }
 
 }  // namespace tarvelin::host

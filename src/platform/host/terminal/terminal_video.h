@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "platform/host/terminal/clock.h"
-#include "platform/host/terminal/clock_stride.h"
 #include "platform/host/terminal/display_renderer.h"
 #include "platform/host/terminal/host_events.h"
 #include "platform/host/terminal/text_display.h"
@@ -45,23 +44,25 @@ class TerminalVideo final : public platform::Video {
   const TextDisplay& display() const { return display_; }
 
  private:
-  // The most changes that pass between two looks at the clock: a listing changes the screen a
-  // handful of times per printed line, thousands of lines a second.
+  // While changes come quickly (a listing makes a handful per printed line, thousands of lines
+  // a second), this many pass between two reads of the clock.
   static constexpr unsigned kChangesPerClockRead = 64;
 
   void entered() { events_.enterCall(); }
-  // Ends every call that may change the display, so that the usual call is a count and a test
-  // with no call out of it. The clock is asked at the first change after a frame and then once
-  // per stride of changes, so a frame that is due goes out a stride late at most, and at once
-  // where changes come slowly. The signals that arrived are acted on there too, after the
-  // change, as if they had come a moment later: a listing makes thousands of changes a
-  // millisecond, and its other calls (the printer's for each line) act on them at once.
+  // Ends every call that may change the display: a count, and now and then a read of the
+  // clock, which puts out a frame that is due.
   void changed() {
     events_.noteActivity();
-    if (display_.anyChange() && frameClock_.countDown()) askClock();
+    if (!display_.anyChange()) return;
+    if (changesBeforeClockRead_ > 0) {
+      --changesBeforeClockRead_;
+      return;
+    }
+    readClock();
   }
-  // Kept out of line, so that the usual call saves no registers for it.
-  [[gnu::noinline]] void askClock();
+  // Acts on the signals that arrived, after the change that came before, as if they had come a
+  // moment later; then renders if a frame is due.
+  void readClock();
   void render(std::chrono::nanoseconds now);
 
   DisplayRenderer& renderer_;
@@ -69,8 +70,10 @@ class TerminalVideo final : public platform::Video {
   HostEvents& events_;
   std::chrono::nanoseconds frameInterval_;
   TextDisplay display_;
-  std::optional<std::chrono::nanoseconds> lastRender_;  // by the coarse clock
-  ClockStride frameClock_;
+  // Both by the coarse clock.
+  std::optional<std::chrono::nanoseconds> lastRender_;
+  std::optional<std::chrono::nanoseconds> lastClockRead_;
+  unsigned changesBeforeClockRead_ = 0;
 };
 
 }  // namespace tarvelin::host

@@ -8,24 +8,19 @@
 // next frame, which comes a few times a second where writes come thousands of times.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
-namespace tarvelin::host {
+#include "platform/cell_grid.h"
 
-struct DisplayCell {
-  std::uint8_t code = ' ';
-  std::uint8_t attribute = 0x07;
-  friend bool operator==(const DisplayCell&, const DisplayCell&) = default;
-};
+namespace tarvelin::host {
 
 enum class CursorShape : std::uint8_t { Underline, Block };
 
 class TextDisplay {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kMaxColumns = 80;
+  static constexpr int kRows = platform::CellGrid::kRows;
+  static constexpr int kMaxColumns = platform::CellGrid::kMaxColumns;
 
   TextDisplay();
 
@@ -45,8 +40,8 @@ class TextDisplay {
   void writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute);
 
   std::uint8_t mode() const { return mode_; }
-  int columns() const { return columns_; }
-  const DisplayCell& cell(int row, int column) const { return cells_[row][column]; }
+  int columns() const { return cells_.columns(); }
+  const platform::Cell& cell(int row, int column) const { return cells_.cell(row, column); }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return (cursorStart_ & kCursorHidden) == 0; }
@@ -75,17 +70,10 @@ class TextDisplay {
   static constexpr std::uint32_t kAllChanges = (kLayoutChange << 1) - 1;
   static constexpr std::uint32_t rowBit(int row) { return std::uint32_t{1} << row; }
 
-  void blank(int top, int left, int bottom, int right, std::uint8_t attribute);
-  // Stores `codes` (at most a row of them) with `attribute` in `cells`.
-  static void storeCells(DisplayCell* cells, const std::uint8_t* codes, std::size_t count,
-                         std::uint8_t attribute);
-
-  using Row = std::array<DisplayCell, kMaxColumns>;
-  std::array<Row, kRows> cells_{};
+  platform::CellGrid cells_;
   // The cells as they were when the terminal was last brought up to date.
-  std::array<Row, kRows> shown_{};
+  std::array<platform::CellGrid::Row, kRows> shown_{};
   std::uint8_t mode_ = 3;
-  int columns_ = 80;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   std::uint8_t cursorStart_ = 6;
@@ -99,11 +87,6 @@ class TextDisplay {
 // Codes whose glyph is an empty cell: NUL, the blank and the no-break space.
 constexpr bool showsBlank(std::uint8_t code) {
   return code == 0x00 || code == 0x20 || code == 0xFF;
-}
-
-// Columns in a video mode: 40 in modes 0, 1, 4 and 5, 80 in the others.
-constexpr int columnsOfMode(std::uint8_t mode) {
-  return (mode == 0 || mode == 1 || mode == 4 || mode == 5) ? 40 : 80;
 }
 
 }  // namespace tarvelin::host

@@ -1,0 +1,207 @@
+// The cell grid that the host's display and the test machine both keep their screen in.
+
+#include "platform/cell_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvelin::platform {
+namespace {
+
+constexpr std::uint8_t kFill = 0x1F;
+
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
+    return test.param.name;
+  }
+};
+
+// Every cell of row r, all 80 columns, holds the letter 'A' + r with attribute 07h.
+CellGrid lettered(int columns) {
+  CellGrid grid;
+  grid.reset(columns);
+  for (int row = 0; row < CellGrid::kRows; ++row) {
+    for (int column = 0; column < CellGrid::kMaxColumns; ++column) {
+      grid.setCell(row, column, {static_cast<std::uint8_t>('A' + row), 0x07});
+    }
+  }
+  return grid;
+}
+
+struct Probe {
+  int row;
+  int column;
+  Cell cell;
+};
+
+constexpr Cell letter(char c) {
+  return {static_cast<std::uint8_t>(c), 0x07};
+}
+constexpr Cell kBlank{' ', kFill};
+
+struct ScrollCase {
+  const char* name;
+  int columns;
+  int lines;
+  int top, left, bottom, right;
+  RowSpan covered;
+  std::vector<Probe> probes;
+};
+
+class GridScrollTest : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(GridScrollTest, MovesAndBlanksOnlyTheWindowCutToTheGrid) {
+  const ScrollCase& c = GetParam();
+  CellGrid grid = lettered(c.columns);
+  const RowSpan covered = grid.scrollUp(c.lines, kFill, c.top, c.left, c.bottom, c.right);
+  EXPECT_EQ(covered.first, c.covered.first);
+  EXPECT_EQ(covered.last, c.covered.last);
+  for (const Probe& probe : c.probes) {
+    EXPECT_EQ(grid.cell(probe.row, probe.column), probe.cell)
+        << "row " << probe.row << ", column " << probe.column;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, GridScrollTest,
+    ::testing::Values(
+        ScrollCase{"OneLineOfTheScrollingRows",
+                   80,
+                   1,
+                   0,
+                   0,
+                   23,
+                   79,
+                   {0, 23},
+                   {{0, 0, letter('B')},
+                    {22, 79, letter('X')},
+                    {23, 0, kBlank},
+                    {23, 79, kBlank},
+                    {24, 0, letter('Y')}}},
+        ScrollCase{"NoLinesBlanksTheWindow",
+                   80,
+                   0,
+                   2,
+                   3,
+                   4,
+                   5,
+                   {2, 4},
+                   {{2, 3, kBlank},
+                    {4, 5, kBlank},
+                    {2, 2, letter('C')},
+                    {4, 6, letter('E')},
+                    {5, 3, letter('F')},
+                    {1, 5, letter('B')}}},
+        ScrollCase{"AsManyLinesAsTheWindowHasBlanksIt",
+                   80,
+                   3,
+                   2,
+                   0,
+                   4,
+                   79,
+                   {2, 4},
+                   {{2, 0, kBlank}, {4, 79, kBlank}, {1, 0, letter('B')}, {5, 0, letter('F')}}},
+        ScrollCase{"TwoLinesInsideTwoColumns",
+                   80,
+                   2,
+                   0,
+                   10,
+                   5,
+                   11,
+                   {0, 5},
+                   {{0, 10, letter('C')},
+                    {3, 11, letter('F')},
+                    {4, 10, kBlank},
+                    {5, 11, kBlank},
+                    {0, 9, letter('A')},
+                    {0, 12, letter('A')},
+                    {6, 10, letter('G')}}},
+        ScrollCase{"CutToTheLastRowAndColumnOf40",
+                   40,
+                   1,
+                   20,
+                   0,
+                   200,
+                   200,
+                   {20, 24},
+                   {{20, 0, letter('V')},
+                    {23, 39, letter('Y')},
+                    {24, 39, kBlank},
+                    {24, 40, letter('Y')},
+                    {19, 0, letter('T')}}},
+        ScrollCase{"BelowTheLastRowIsNoWindow",
+                   80,
+                   1,
+                   25,
+                   0,
+                   30,
+                   79,
+                   {0, -1},
+                   {{24, 0, letter('Y')}, {24, 79, letter('Y')}}},
+        ScrollCase{"PastTheLastColumnOf40IsNoWindow",
+                   40,
+                   0,
+                   0,
+                   40,
+                   24,
+                   79,
+                   {0, -1},
+                   {{0, 40, letter('A')}, {24, 79, letter('Y')}, {0, 39, letter('A')}}}),
+    CaseName());
+
+struct RunCase {
+  const char* name;
+  int columns;
+  int column;
+  std::string codes;
+  // Row 3's codes after the run; the cells past columns() stay as they were.
+  std::string row;
+};
+
+class GridRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(GridRunTest, WritesTheCodesWithTheAttributeUpToTheLastColumn) {
+  const RunCase& c = GetParam();
+  CellGrid grid;
+  grid.reset(c.columns);
+  const std::vector<std::uint8_t> codes(c.codes.begin(), c.codes.end());
+  grid.writeRun(3, c.column, codes, 0x4E);
+  EXPECT_EQ(grid.rowCodes(3), c.row);
+  for (int column = 0; column < CellGrid::kMaxColumns; ++column) {
+    const bool written = column >= c.column && column < c.columns &&
+                         column < c.column + static_cast<int>(c.codes.size());
+    EXPECT_EQ(grid.cell(3, column).attribute, written ? 0x4E : 0x07) << column;
+  }
+  EXPECT_EQ(grid.rowCodes(2), std::string(static_cast<std::size_t>(c.columns), ' '));
+  EXPECT_EQ(grid.rowCodes(4), std::string(static_cast<std::size_t>(c.columns), ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, GridRunTest,
+    ::testing::Values(
+        RunCase{"InsideTheRow", 80, 5, "abc", "     abc" + std::string(72, ' ')},
+        RunCase{"ALongRunFromTheFirstColumn", 80, 0, std::string(79, 'q'),
+                std::string(79, 'q') + " "},
+        RunCase{"CutAtTheLastColumnOf40", 40, 36, "abcdefgh", std::string(36, ' ') + "abcd"},
+        RunCase{"FromPastTheLastColumnWritesNothing", 40, 45, "abc", std::string(40, ' ')},
+        RunCase{"EmptyWritesNothing", 80, 10, "", std::string(80, ' ')}),
+    CaseName());
+
+TEST(CellGridTest, AResetBlanksEveryCellAndSetsTheWidth) {
+  CellGrid grid = lettered(80);
+  grid.reset(40);
+  EXPECT_EQ(grid.columns(), 40);
+  for (int row = 0; row < CellGrid::kRows; ++row) {
+    for (int column = 0; column < CellGrid::kMaxColumns; ++column) {
+      ASSERT_EQ(grid.cell(row, column), (Cell{' ', 0x07})) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(grid.rowCodes(0).size(), 40u);
+}
+
+}  // namespace
+}  // namespace tarvelin::platform

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "console/printing.h"
 #include "devices/channels.h"
 #include "platform/platform.h"
+#include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 
 namespace tarvelin {

@@ -190,8 +190,8 @@ TEST_F(ProgramTest, EachListingRestartsAndTheNextOneFollows) {
             "\x0f"
             "10 A\r\n\x0c\x0f"
             "20 B\r\n\x0c");
-  EXPECT_EQ(runtime->driverStarts(), 3u);
-  EXPECT_EQ(runtime->storage().liveTexts(), 0u);
+  EXPECT_EQ(program->driverStarts(), 3u);
+  EXPECT_EQ(program->storage().liveTexts(), 0u);
 }
 
 }  // namespace

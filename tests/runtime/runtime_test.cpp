@@ -55,7 +55,11 @@ TEST_P(CriticalErrorTest, CriticalDiskErrorIsRaisedFromTheFailingOpen) {
 
 INSTANTIATE_TEST_SUITE_P(DosErrors, CriticalErrorTest,
                          ::testing::Values(DiskFault{0, 70}, DiskFault{2, 71}, DiskFault{7, 72},
-                                           DiskFault{12, 72}));
+                                           DiskFault{12, 72}),
+                         [](const ::testing::TestParamInfo<DiskFault>& test) {
+                           return "DosError" + std::to_string(test.param.dosError) + "Raises" +
+                                  std::to_string(test.param.code);
+                         });
 
 struct TrapCase {
   Event event;
@@ -80,7 +84,11 @@ TEST_P(ProcessorTrapTest, ProcessorTrapDuringAListingIsTrapped) {
 
 INSTANTIATE_TEST_SUITE_P(Traps, ProcessorTrapTest,
                          ::testing::Values(TrapCase{Event::DivideError, 11},
-                                           TrapCase{Event::OverflowTrap, 6}));
+                                           TrapCase{Event::OverflowTrap, 6}),
+                         [](const ::testing::TestParamInfo<TrapCase>& test) {
+                           return test.param.event == Event::DivideError ? "DivideError"
+                                                                         : "OverflowTrap";
+                         });
 
 TEST_F(ProgramTest, FatalReportClosesTheChannelsAndEndsAbnormally) {
   vm.addFile("A.TXT", "10 A\r\n" + std::string(122, 'B') + "\r\n\x1a");

@@ -4,8 +4,8 @@
 #include "bench_platform.h"
 #include "host_listing_target.h"
 #include "platform/virtual/virtual_machine.h"
+#include "program/program.h"
 #include "runs.h"
-#include "runtime/lifecycle.h"
 #include "scripted_keyboard.h"
 
 namespace tarvelin::bench {
@@ -23,9 +23,9 @@ RunFigures runHeadlessListing(const std::filesystem::path& corpus,
   machine.forwardHandlersTo(vm);
   machine.forwardHandlersTo(
       [&](platform::InterruptHandlers* handlers) { disk.setHandlers(handlers); });
-  Runtime runtime(machine);
-  user.watch(runtime);
-  if (runtime.startRuntime() != ExitKind::Normal) throw std::runtime_error("abnormal end");
+  Program program(machine);
+  user.watch(program);
+  if (program.run() != ExitKind::Normal) throw std::runtime_error("abnormal end");
   printer->onIdle();
 
   RunFigures figures;

@@ -9,8 +9,8 @@
 #include "epson/interpreter.h"
 #include "platform/host/printer/pdf_printer.h"
 #include "platform/virtual/virtual_machine.h"
+#include "program/program.h"
 #include "runs.h"
-#include "runtime/lifecycle.h"
 #include "scripted_keyboard.h"
 
 namespace tarvelin::bench {
@@ -36,9 +36,9 @@ std::string listedBytes(const std::filesystem::path& corpus) {
   ScriptedKeyboard user("listing.txt");
   BenchPlatform machine(vm.video(), user, vm.sound(), vm.disk(), vm.printer());
   machine.forwardHandlersTo(vm);
-  Runtime runtime(machine);
-  user.watch(runtime);
-  runtime.startRuntime();
+  Program program(machine);
+  user.watch(program);
+  program.run();
   if (user.errorCode() != 0) throw std::runtime_error("the listing for the pages failed");
   return vm.printed();
 }

@@ -17,8 +17,8 @@ ScriptedKeyboard::ScriptedKeyboard(std::string_view fileName) {
 }
 
 bool ScriptedKeyboard::keyAvailable() {
-  if (phase_ == Phase::Listing && runtime_->driverStarts() <= 1 &&
-      !runtime_->errorTrap().inHandler()) {
+  if (phase_ == Phase::Listing && program_->driverStarts() <= 1 &&
+      !program_->errorTrap().inHandler()) {
     ++polls_;
     return listening_ != nullptr && listening_->keyAvailable();
   }
@@ -27,12 +27,12 @@ bool ScriptedKeyboard::keyAvailable() {
 
 bool ScriptedKeyboard::keyAvailableOutsideListing() {
   if (phase_ != Phase::Listing) return !keys_.empty();
-  if (runtime_->driverStarts() > 1) {
+  if (program_->driverStarts() > 1) {
     endListing();
     return true;
   }
   // The error screen waits for a key: the listing has failed, and the run says so.
-  errorCode_ = runtime_->errorTrap().lastErrorCode();
+  errorCode_ = program_->errorTrap().lastErrorCode();
   keys_.push_back(platform::keyPairFor(kAnyKey));
   endListing();
   return true;

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "program/program.h"
 #include "runs.h"
-#include "runtime/lifecycle.h"
 
 namespace tarvelin::bench {
 
@@ -22,7 +22,7 @@ class ScriptedKeyboard final : public platform::Keyboard {
   explicit ScriptedKeyboard(std::string_view fileName);
 
   // The key tests look at the run-time to see where the program is.
-  void watch(Runtime& runtime) { runtime_ = &runtime; }
+  void watch(Program& program) { program_ = &program; }
   // The machine's own keyboard, which the listing's key polls go to; without one they find
   // nothing at once.
   void listenDuringListing(platform::Keyboard& keyboard) { listening_ = &keyboard; }
@@ -55,7 +55,7 @@ class ScriptedKeyboard final : public platform::Keyboard {
 
   std::deque<platform::KeyPair> keys_;
   Phase phase_ = Phase::Typing;
-  Runtime* runtime_ = nullptr;
+  Program* program_ = nullptr;
   platform::Keyboard* listening_ = nullptr;
   std::function<void()> beforeWait_;
   std::uint64_t polls_ = 0;

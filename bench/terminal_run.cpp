@@ -5,8 +5,8 @@
 #include "host_listing_target.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/terminal/terminal_video.h"
+#include "program/program.h"
 #include "runs.h"
-#include "runtime/lifecycle.h"
 #include "scripted_keyboard.h"
 
 namespace tarvelin::bench {
@@ -33,9 +33,9 @@ RunFigures runTerminalListing(const std::filesystem::path& corpus,
     BenchPlatform machine(terminal.video(), user, terminal.sound(), terminal.disk(),
                           terminal.printer());
     machine.forwardHandlersTo(terminal);
-    Runtime runtime(machine);
-    user.watch(runtime);
-    const ExitKind end = runtime.startRuntime();
+    Program program(machine);
+    user.watch(program);
+    const ExitKind end = program.run();
     terminal.finish();
     if (end != ExitKind::Normal) throw std::runtime_error("abnormal end");
     user.measureListing(figures);

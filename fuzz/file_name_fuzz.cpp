@@ -1,4 +1,4 @@
-// The file-name path on arbitrary names: parseDevicePrefix, fillDiskFileName, the checks of
+// The file-name path on arbitrary names: parseDevicePrefix, fillFileControlName, the checks of
 // openChannel in their order, and setDeviceWidth, each against the rules written out plainly
 // here.
 //
@@ -16,6 +16,7 @@
 #include "devices/device_machine.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "platform/file_names.h"
 
 namespace tarvelin::fuzz {
 namespace {
@@ -178,7 +179,8 @@ void checkPrefix(Bytes name) {
   FUZZ_CHECK(actual->rest.data() == name.data() + expected->restOffset);
   FUZZ_CHECK(actual->rest.size() == name.size() - expected->restOffset);
 
-  const std::optional<DiskFileName> filled = fillDiskFileName(actual->rest, actual->drive);
+  const std::optional<platform::FileControlName> filled =
+      platform::fillFileControlName(actual->rest, actual->drive);
   const std::optional<FileName> expectedName = expectFill(actual->rest);
   FUZZ_CHECK(filled.has_value() == expectedName.has_value());
   if (!filled) return;

@@ -28,7 +28,7 @@ constexpr std::uint8_t kLineFeed = 0x0A;
 std::vector<std::uint8_t> dataOf(Bytes file) {
   std::vector<std::uint8_t> data;
   for (std::uint8_t byte : file) {
-    if (byte == kEndOfFileByte) return data;
+    if (byte == platform::control::kEndOfFile) return data;
     data.push_back(byte);
   }
   data.resize((data.size() + kRecordSize - 1) / kRecordSize * kRecordSize, 0);

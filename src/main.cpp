@@ -16,7 +16,7 @@
 #include "platform/host/host_termination.h"
 #include "platform/host/options.h"
 #include "platform/host/printer/open_printer.h"
-#include "runtime/lifecycle.h"
+#include "program/program.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
   int status = 0;
   std::string failure;
   try {
-    tarvelin::Runtime runtime(platform);
-    status = static_cast<int>(runtime.startRuntime());
+    tarvelin::Program program(platform);
+    status = static_cast<int>(program.run());
   } catch (const host::HostTermination& termination) {
     status = kSignalStatusBase + termination.signal;
   } catch (const std::exception& error) {

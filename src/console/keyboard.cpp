@@ -2,11 +2,9 @@
 
 #include <array>
 
-namespace tarvelin {
+#include "platform/control_codes.h"
 
-namespace {
-constexpr std::uint8_t kBreakCharacter = 0x03;
-}  // namespace
+namespace tarvelin {
 
 Keyboard::Keyboard(platform::Keyboard& keys, BreakFlag& breakFlag, TextStorage& storage)
     : keys_(keys), breakFlag_(breakFlag), storage_(storage) {}
@@ -19,15 +17,14 @@ bool Keyboard::keyWaiting() {
   return keyQueued || breakFlag_.pending();
 }
 
-KeyStroke Keyboard::readKey() {
+platform::KeyPair Keyboard::readKey() {
   // The host's key test rests for a moment when it is asked again and again with nothing
   // typed, so this wait does not spin.
   while (!keyWaiting()) {
   }
   // The break is served first and leaves the keys typed before it in the queue.
-  if (breakFlag_.consume()) return KeyStroke{kBreakCharacter, 0};
-  const platform::KeyPair key = keys_.readKey();
-  return KeyStroke{key.character, key.scanCode};
+  if (breakFlag_.consume()) return platform::KeyPair{platform::control::kBreak, 0};
+  return keys_.readKey();
 }
 
 TextValue Keyboard::pollKey() {
@@ -36,7 +33,7 @@ TextValue Keyboard::pollKey() {
 }
 
 TextValue Keyboard::takeWaitingKey() {
-  const KeyStroke key = readKey();
+  const platform::KeyPair key = readKey();
   if (key.character != 0) {
     const std::array<std::uint8_t, 1> one{key.character};
     return storage_.make(Bytes(one));

@@ -11,27 +11,20 @@
 
 namespace tarvelin {
 
-struct KeyStroke {
-  std::uint8_t character = 0;  // 0 for an extended key
-  std::uint8_t scanCode = 0;
-  friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
-};
-
 class Keyboard {
  public:
   Keyboard(platform::Keyboard& keys, BreakFlag& breakFlag, TextStorage& storage);
 
   // Never waits and removes nothing.
   bool keyWaiting();
-  KeyStroke readKey();
+  platform::KeyPair readKey();
   // The empty text when no key waits; one character, or 00h and the scan code for an
   // extended key. Raises 14 when no text can be made.
   TextValue pollKey();
 
  private:
-  // pollKey's way once a key waits. Out of line, so that the poll that finds nothing, the one
-  // made for every listed line, stays the key test and a return.
-  [[gnu::noinline]] TextValue takeWaitingKey();
+  // pollKey's way once a key waits.
+  TextValue takeWaitingKey();
 
   platform::Keyboard& keys_;
   BreakFlag& breakFlag_;

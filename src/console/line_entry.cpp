@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/control_codes.h"
 #include "platform/pc_keys.h"
 #include "runtime/unwind.h"
 
@@ -15,13 +16,20 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kLineFeed = 0x0A;
+using platform::control::kBackspace;
+using platform::control::kBlank;
+using platform::control::kBreak;
+using platform::control::kCarriageReturn;
+using platform::control::kCursorDown;
+using platform::control::kCursorLeft;
+using platform::control::kCursorRight;
+using platform::control::kCursorUp;
+using platform::control::kDelete;
+using platform::control::kEscape;
+using platform::control::kLineFeed;
+using platform::control::kTab;
 constexpr std::uint8_t kQuote = 0x22;
 constexpr std::uint8_t kComma = 0x2C;
-constexpr std::uint8_t kCursorRight = 0x1C;
-constexpr std::uint8_t kCursorLeft = 0x1D;
 constexpr std::uint8_t kEntryTabStop = 8;
 
 constexpr std::string_view kRedoFromStart = "?Redo from start";
@@ -34,20 +42,20 @@ struct ExtendedKey {
 
 // The extended keys the entry knows, turned into the codes their Ctrl combinations give.
 constexpr std::array<ExtendedKey, 14> kExtendedKeys{{
-    {scan::kLeft, 0x1D},
-    {scan::kRight, 0x1C},
-    {scan::kEnter, 0x0A},  // Enter delivered with character code 0
+    {scan::kLeft, kCursorLeft},
+    {scan::kRight, kCursorRight},
+    {scan::kEnter, kLineFeed},  // Enter delivered with character code 0
     {scan::kCtrlRight, 0x06},
     {scan::kCtrlLeft, 0x02},
     {scan::kCtrlPgDn, 0x01},
     {scan::kIns, 0x12},
-    {scan::kDel, 0x7F},
+    {scan::kDel, kDelete},
     {scan::kEnd, 0x0E},
     {scan::kCtrlEnd, 0x05},
     {scan::kHome, 0x0B},
     {scan::kCtrlHome, 0x0C},
-    {scan::kUp, 0x1E},
-    {scan::kDown, 0x1F},
+    {scan::kUp, kCursorUp},
+    {scan::kDown, kCursorDown},
 }};
 
 }  // namespace
@@ -77,24 +85,24 @@ struct KeyAction {
 };
 
 constexpr std::array<KeyAction, 18> kKeyActions{{
-    {0x0D, EditAction::Finish, true},
-    {0x1B, EditAction::Erase, true},
-    {0x1D, EditAction::Left, true},
-    {0x1C, EditAction::Right, true},
+    {kCarriageReturn, EditAction::Finish, true},
+    {kEscape, EditAction::Erase, true},
+    {kCursorLeft, EditAction::Left, true},
+    {kCursorRight, EditAction::Right, true},
     {0x0E, EditAction::End, true},
     {0x05, EditAction::EraseToEnd, true},
-    {0x08, EditAction::Backspace, false},
-    {0x7F, EditAction::Delete, false},
+    {kBackspace, EditAction::Backspace, false},
+    {kDelete, EditAction::Delete, false},
     {0x12, EditAction::ToggleInsert, false},
-    {0x03, EditAction::Break, true},
-    {0x09, EditAction::Tab, false},
+    {kBreak, EditAction::Break, true},
+    {kTab, EditAction::Tab, false},
     {0x06, EditAction::Reject, false},  // Ctrl+Right
     {0x02, EditAction::Reject, false},  // Ctrl+Left
-    {0x1E, EditAction::Reject, false},  // Up
-    {0x1F, EditAction::Reject, false},  // Down
-    {0x0B, EditAction::Reject, false},  // Home
-    {0x0C, EditAction::Reject, false},  // Ctrl+Home
-    {0x0A, EditAction::Reject, false},  // Ctrl+J
+    {kCursorUp, EditAction::Reject, false},
+    {kCursorDown, EditAction::Reject, false},
+    {0x0B, EditAction::Reject, false},       // Home
+    {0x0C, EditAction::Reject, false},       // Ctrl+Home
+    {kLineFeed, EditAction::Reject, false},  // Ctrl+J
 }};
 
 std::optional<std::uint8_t> editingCodeFor(std::uint8_t scanCode) {
@@ -169,7 +177,7 @@ void LineEntry::editLine() {
 
   for (;;) {
     screen_.showCursor(insertMode_);
-    const KeyStroke key = keyboard_.readKey();
+    const platform::KeyPair key = keyboard_.readKey();
     screen_.hideCursor();
 
     std::uint8_t code = key.character;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "console/printing.h"
 #include "console/screen.h"
 #include "console/tones.h"
+#include "runtime/print_target.h"
 #include "runtime/program_control.h"
 #include "runtime/text_storage.h"
 

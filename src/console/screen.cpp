@@ -2,34 +2,28 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "console/tones.h"
+#include "platform/control_codes.h"
 #include "platform/display_modes.h"
-#include "runtime/byte_scan.h"
-#include "runtime/unwind.h"
+#include "runtime/error_codes.h"
 
 namespace tarvelin {
 
 namespace {
 
-constexpr ErrorCode kIllegalFunctionCall = 5;
 
 constexpr std::uint8_t kInsertStartLine = 4;
 constexpr std::uint8_t kHiddenCursorBit = 0x20;
 constexpr std::uint8_t kTabStop = 8;
 
-constexpr std::uint8_t kBell = 0x07;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kFormFeed = 0x0C;
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kCursorRight = 0x1C;
-constexpr std::uint8_t kCursorLeft = 0x1D;
+using platform::control::kBell;
+using platform::control::kCarriageReturn;
+using platform::control::kCursorLeft;
+using platform::control::kCursorRight;
+using platform::control::kFormFeed;
+using platform::control::kLineFeed;
+using platform::control::kTab;
 
 // The codes that only fill the cell at the cursor and move it on; the others have an action.
 constexpr std::array<bool, 256> kFillsOneCell = [] {
@@ -42,49 +36,11 @@ constexpr std::array<bool, 256> kFillsOneCell = [] {
   return table;
 }();
 
-// How many codes from the start of `codes` only fill a cell. Every code with an action lies
-// below 20h, so the runs of codes above it are passed over whole.
+// How many codes from the start of `codes` only fill a cell.
 std::size_t cellRun(Bytes codes) {
-  std::size_t run = 0;
-  for (;;) {
-    run += leadingPrintable(codes.subspan(run));
-    if (run == codes.size() || !kFillsOneCell[codes[run]]) return run;
-    ++run;
-  }
-}
-
-// Whether no code of `codes` lies below 20h, so that each of them only fills a cell. The
-// screen's texts are mostly short, and a text of four to sixteen bytes is covered whole by
-// two overlapping loads of its first and last bytes, judged at once with no loop. Below four
-// bytes, the first, middle and last are all of them.
-bool allAboveControls(Bytes codes) {
-  const std::size_t size = codes.size();
-  const std::uint8_t* const at = codes.data();
-  if (size > 16) return leadingPrintable(codes) == size;
-#if defined(__SSE2__)
-  if (size >= 4) {
-    __m128i both;
-    if (size >= 8) {
-      both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
-                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + size - 8)));
-    } else {
-      std::int32_t first;
-      std::int32_t last;
-      std::memcpy(&first, at, sizeof first);
-      std::memcpy(&last, at + size - 4, sizeof last);
-      // Blanks fill the other half, and they pass.
-      both = _mm_set_epi32(0x20202020, 0x20202020, last, first);
-    }
-    // A byte is below 20h exactly when it minus 1Fh, saturated at 0, is 0.
-    const __m128i controls =
-        _mm_cmpeq_epi8(_mm_subs_epu8(both, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
-    return _mm_movemask_epi8(controls) == 0;
-  }
-#else
-  if (size >= 4) return leadingPrintable(codes) == size;
-#endif
-  if (size == 0) return true;
-  return std::min({at[0], at[size / 2], at[size - 1]}) >= 0x20;
+  const auto action = std::find_if(codes.begin(), codes.end(),
+                                   [](std::uint8_t code) { return !kFillsOneCell[code]; });
+  return static_cast<std::size_t>(action - codes.begin());
 }
 
 }  // namespace
@@ -122,7 +78,7 @@ void TextScreen::clearScreen() {
 
 void TextScreen::locateCursor(std::int16_t row, std::int16_t column) {
   if (row < 1 || row > kScreenRows || column < 1 || column > width_) {
-    raiseError(kIllegalFunctionCall);
+    raiseError(error::kIllegalFunctionCall);
   }
   setCursor({static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)});
 }
@@ -226,14 +182,14 @@ void TextScreen::writeCellRun(Bytes codes) {
   cursor_.column = static_cast<std::uint8_t>(cursor_.column + codes.size());
 }
 
-inline void TextScreen::writeChars(Bytes text) {
+void TextScreen::writeChars(Bytes text) {
   // Character by character as writeScreenChar goes, but the cursor sent after one character
   // is already where the next one needs it, so it is sent once between the two, and a run
   // of characters that only fill cells along the row goes to the display in one call. The
   // common text, one that ends before the row's last cell and holds no code below 20h, is a
   // single such run. A column past the width, which only setCursor can give, leaves room
   // for the empty text alone, as cellsBeforeRowEnd does.
-  if (cursor_.column + text.size() <= width_ && allAboveControls(text)) {
+  if (cursor_.column + text.size() <= width_ && platform::control::noControls(text)) {
     if (!text.empty()) writeCellRun(text);
     return;
   }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/printing.h"
 #include "platform/platform.h"
+#include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 
 namespace tarvelin {
@@ -81,8 +81,8 @@ class TextScreen final : public PrintTarget {
   // The text's characters as writeScreenChar writes them, once the display's cursor agrees
   // with the screen's.
   void writeChars(Bytes text);
-  // Its way for any other text. Out of line, so that the common text's way stays small.
-  [[gnu::noinline]] void writeRunsAndActions(Bytes text);
+  // Its way for any other text.
+  void writeRunsAndActions(Bytes text);
 
   platform::Video& video_;
   Tones& tones_;

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "console/printing.h"
-#include "devices/device_errors.h"
 #include "devices/device_table.h"
+#include "platform/file_names.h"
+#include "runtime/error_codes.h"
 
 namespace tarvelin {
 
@@ -42,7 +42,7 @@ void Devices::initDevices() {
 
 void Devices::requireAvailable(DeviceId id) const {
   if (id != DeviceId::DiskFile && !device(id).available) {
-    raiseError(device_error::kDeviceUnavailable);
+    raiseError(error::kDeviceUnavailable);
   }
 }
 
@@ -51,13 +51,13 @@ void Devices::setDeviceWidth(Bytes deviceName, std::int16_t width) {
   // could be set.
   const std::optional<DevicePrefix> prefix = parseDevicePrefix(deviceName);
   if (!prefix || prefix->kind != DevicePrefix::Kind::Device) {
-    raiseError(device_error::kBadFileName);
+    raiseError(error::kBadFileName);
   }
   const DeviceId id = prefix->device;
   requireAvailable(id);
   // Only the printers have a width of their own here: the screen's follows its display mode,
   // which this program never changes, and the keyboard has none.
-  if (!isPrinter(id)) raiseError(device_error::kIllegalFunctionCall);
+  if (!isPrinter(id)) raiseError(error::kIllegalFunctionCall);
   const auto lowBits = static_cast<std::uint8_t>(width & 0xFF);
   device(id).width = lowBits;
   if (id == printerTarget_.device) printerTarget_.width = lowBits;
@@ -65,37 +65,38 @@ void Devices::setDeviceWidth(Bytes deviceName, std::int16_t width) {
 
 std::unique_ptr<Channel> Devices::allocateChannel() {
   if (channelMemoryLeft_) {
-    if (*channelMemoryLeft_ == 0) raiseError(device_error::kOutOfMemory);
+    if (*channelMemoryLeft_ == 0) raiseError(error::kOutOfMemory);
     --*channelMemoryLeft_;
   }
   try {
     return std::make_unique<Channel>();
   } catch (const std::bad_alloc&) {
-    raiseError(device_error::kOutOfMemory);
+    raiseError(error::kOutOfMemory);
   }
 }
 
 void Devices::openChannel(Bytes fileName, ChannelNumber number, ChannelMode mode) {
   const std::optional<DevicePrefix> prefix = parseDevicePrefix(fileName);
-  if (!prefix) raiseError(device_error::kBadFileNumber);
+  if (!prefix) raiseError(error::kBadFileNumber);
   const DeviceId target =
       prefix->kind == DevicePrefix::Kind::Device ? prefix->device : DeviceId::DiskFile;
 
   // The serial ports take options after the colon rather than a file name.
-  DiskFileName diskName;
+  platform::FileControlName diskName;
   if (target == DeviceId::COM1 || target == DeviceId::COM2) {
-    if (prefix->rest.size() > kMaxComRestLength) raiseError(device_error::kBadFileName);
+    if (prefix->rest.size() > kMaxComRestLength) raiseError(error::kBadFileName);
   } else {
-    const std::optional<DiskFileName> filled = fillDiskFileName(prefix->rest, prefix->drive);
-    if (!filled) raiseError(device_error::kBadFileNumber);
+    const std::optional<platform::FileControlName> filled =
+        platform::fillFileControlName(prefix->rest, prefix->drive);
+    if (!filled) raiseError(error::kBadFileNumber);
     diskName = *filled;
   }
 
-  if (number < 1 || number > kMaxChannelNumber) raiseError(device_error::kBadFileNumber);
-  if (findChannel(number) != nullptr) raiseError(device_error::kFileAlreadyOpen);
+  if (number < 1 || number > kMaxChannelNumber) raiseError(error::kBadFileNumber);
+  if (findChannel(number) != nullptr) raiseError(error::kFileAlreadyOpen);
   requireAvailable(target);
   if (target != DeviceId::DiskFile && !device(target).acceptsInput) {
-    raiseError(device_error::kBadFileMode);
+    raiseError(error::kBadFileMode);
   }
 
   std::unique_ptr<Channel> channel = allocateChannel();
@@ -108,9 +109,8 @@ void Devices::openChannel(Bytes fileName, ChannelNumber number, ChannelMode mode
     channel->fileName = diskName;
     // The Channel joins the list only once the file is open, so a failed open, whether the
     // platform reports it or a critical error abandons it, leaves the number free.
-    const std::optional<platform::FileHandle> file =
-        disk_.openFile(platform::FileControlName{diskName.drive, diskName.name});
-    if (!file) raiseError(device_error::kFileNotFound);
+    const std::optional<platform::FileHandle> file = disk_.openFile(diskName);
+    if (!file) raiseError(error::kFileNotFound);
     channel->file = *file;
   }
 
@@ -143,7 +143,7 @@ Channel* Devices::findChannel(ChannelNumber number) {
 
 Channel& Devices::requireChannel(ChannelNumber number) {
   Channel* channel = findChannel(number);
-  if (channel == nullptr) raiseError(device_error::kBadFileNumber);
+  if (channel == nullptr) raiseError(error::kBadFileNumber);
   return *channel;
 }
 

@@ -7,21 +7,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
-#include "devices/record_scan.h"
+#include "platform/bytes.h"
+#include "platform/control_codes.h"
 #include "platform/platform.h"
+#include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 
 namespace tarvelin {
-
-class PrintTarget;
 
 using ChannelNumber = std::int16_t;
 
 inline constexpr ChannelNumber kMaxChannelNumber = 127;
 inline constexpr std::size_t kRecordSize = platform::kRecordBytes;
-inline constexpr std::uint8_t kEndOfFileByte = 0x1A;
 inline constexpr std::uint8_t kDefaultPrinterWidth = 80;
 
 // The eight named devices in table order, which is also the order names are matched in.
@@ -30,25 +30,20 @@ inline constexpr std::size_t kDeviceCount = 8;
 
 enum class ChannelMode : std::uint8_t { Input };
 
-struct DiskFileName {
-  std::uint8_t drive = 0;               // 0 = the current drive, 1..26 = A..Z
-  std::array<std::uint8_t, 11> name{};  // 8 + 3, blank-filled, as typed
-  friend bool operator==(const DiskFileName&, const DiskFileName&) = default;
-};
+using RecordBytes = std::span<const std::uint8_t, kRecordSize>;
 
 struct RecordBuffer {
   std::array<std::uint8_t, kRecordSize> bytes{};
-  RecordControls controls;          // where the control bytes of `bytes` lie, found as it is read
   std::uint8_t validCount = 0;      // 128 while a record is held, 0 once the data has ended
   std::uint8_t remainingCount = 0;  // bytes not yet consumed; the next is at 128 - this
 };
 
-struct Channel {
+struct Channel final : InputSource {
   ChannelNumber number = 0;
   ChannelMode mode = ChannelMode::Input;
   DeviceId device = DeviceId::DiskFile;
   std::uint8_t width = 255;
-  DiskFileName fileName;
+  platform::FileControlName fileName;
   RecordBuffer buffer;
   std::uint32_t nextRecord = 0;
   platform::FileHandle file = 0;
@@ -73,7 +68,6 @@ struct DevicePrefix {
 
 // nullopt: the name is bad.
 std::optional<DevicePrefix> parseDevicePrefix(Bytes name);
-std::optional<DiskFileName> fillDiskFileName(Bytes rest, std::uint8_t drive);
 
 // The printer print target's own settings; the printer output reads them.
 struct PrinterTargetSettings {
@@ -109,7 +103,7 @@ class Devices {
     RecordBuffer& buffer = channel.buffer;
     if (channel.device == DeviceId::DiskFile && buffer.remainingCount != 0) {
       const std::uint8_t byte = buffer.bytes[kRecordSize - buffer.remainingCount];
-      if (byte != kEndOfFileByte) {
+      if (byte != platform::control::kEndOfFile) {
         --buffer.remainingCount;
         return byte;
       }
@@ -127,13 +121,9 @@ class Devices {
     const RecordBuffer& buffer = channel.buffer;
     return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount);
   }
-  // The whole record buffer and where its control bytes lie, the bytes already consumed
-  // included, for a reader that looks for the next control byte at the index where
-  // bufferedBytes begins.
+  // The whole record buffer, the bytes already consumed included, for a reader that copies
+  // the record whole.
   RecordBytes recordBytes(const Channel& channel) const { return channel.buffer.bytes; }
-  const RecordControls& recordControls(const Channel& channel) const {
-    return channel.buffer.controls;
-  }
   void consumeBytes(Channel& channel, std::size_t count) {
     channel.buffer.remainingCount =
         static_cast<std::uint8_t>(channel.buffer.remainingCount - count);

@@ -7,10 +7,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr std::uint8_t kNamePositions = 8;
-constexpr std::uint8_t kExtensionPositions = 3;
-constexpr std::uint8_t kAllPositions = kNamePositions + kExtensionPositions;
-
 // Only the letters a to z count as their capitals; every other byte stays as it is.
 constexpr std::uint8_t toCapital(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
@@ -50,27 +46,6 @@ std::optional<DevicePrefix> parseDevicePrefix(Bytes name) {
     }
   }
   return std::nullopt;
-}
-
-std::optional<DiskFileName> fillDiskFileName(Bytes rest, std::uint8_t drive) {
-  DiskFileName result;
-  result.drive = drive;
-  result.name.fill(' ');
-  std::uint8_t filled = 0;
-  for (std::uint8_t c : rest) {
-    if (filled == kAllPositions) break;
-    if (c < 0x20) return std::nullopt;
-    if (c != '.') {
-      result.name[filled++] = c;
-      continue;
-    }
-    // A dot may only stand between a non-empty name and the extension; once the extension
-    // has begun there is no room for another.
-    const std::uint8_t left = kAllPositions - filled;
-    if (filled == 0 || left < kExtensionPositions) return std::nullopt;
-    if (left > kExtensionPositions) filled = kNamePositions;
-  }
-  return result;
 }
 
 }  // namespace tarvelin

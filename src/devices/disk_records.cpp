@@ -1,5 +1,5 @@
 #include "devices/channels.h"
-#include "devices/device_errors.h"
+#include "runtime/error_codes.h"
 
 // Reading a disk Channel through its 128-byte record buffer. The platform is called only
 // when the buffer is used up, once per record.
@@ -27,7 +27,7 @@ void Devices::requireDiskFile(const Channel& channel) const {
   requireAvailable(channel.device);
   // This program reads no keyboard Channel byte by byte: its one reader of lines works on
   // disk files only.
-  raiseError(device_error::kIllegalFunctionCall);
+  raiseError(error::kIllegalFunctionCall);
 }
 
 void Devices::readRecord(Channel& channel) {
@@ -43,7 +43,6 @@ void Devices::readRecord(Channel& channel) {
       disk_.readRecord(channel.file, channel.nextRecord, buffer.bytes);
   ++channel.nextRecord;
   if (result == platform::RecordRead::Whole || result == platform::RecordRead::Partial) {
-    buffer.controls = findControlBytes(buffer.bytes);
     buffer.remainingCount = kFullRecord;
   } else {
     endData(buffer);
@@ -64,7 +63,7 @@ std::optional<std::uint8_t> Devices::readByteFromRecords(Channel& channel) {
   RecordBuffer& buffer = channel.buffer;
   const std::uint8_t byte = nextByteOf(buffer);
   --buffer.remainingCount;
-  if (byte == kEndOfFileByte) {
+  if (byte == platform::control::kEndOfFile) {
     // The end byte ends the data for good: nothing after it is ever delivered.
     endData(buffer);
     return std::nullopt;
@@ -87,7 +86,7 @@ std::int16_t Devices::isEndOfFile(ChannelNumber number) {
       readRecord(channel);
       continue;
     }
-    return nextByteOf(buffer) == kEndOfFileByte ? -1 : 0;
+    return nextByteOf(buffer) == platform::control::kEndOfFile ? -1 : 0;
   }
 }
 

@@ -3,40 +3,38 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
-#include "devices/device_errors.h"
-#include "devices/record_scan.h"
+#include "platform/control_codes.h"
+#include "runtime/error_codes.h"
 
 namespace tarvelin {
 
 namespace {
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kLineFeed = 0x0A;
+
+namespace control = platform::control;
 
 // The bytes that do more than join the line: CR, LF, the zero byte, and the end byte that
 // ends the data.
-constexpr std::array<bool, 256> kHasOwnRule = [] {
-  std::array<bool, 256> table{};
-  table[kCarriageReturn] = true;
-  table[kLineFeed] = true;
-  table[0x00] = true;
-  table[kEndOfFileByte] = true;
-  return table;
-}();
-
-// How many bytes of the record buffer from index `from` on, up to index `limit`, have no
-// rule of their own, given the index of the first control byte at or after `from`. All the
-// bytes with a rule are control bytes, so the runs between control bytes are passed over
-// whole.
-std::size_t ordinaryRun(const Devices& devices, const Channel& channel, std::size_t from,
-                        std::size_t control, std::size_t limit) {
-  const RecordBytes record = devices.recordBytes(channel);
-  for (std::size_t at = control;; at = nextControlByte(devices.recordControls(channel), at + 1)) {
-    if (at >= limit) return limit - from;
-    if (kHasOwnRule[record[at]]) return at - from;
-  }
+constexpr bool hasOwnRule(std::uint8_t byte) {
+  return byte == control::kCarriageReturn || byte == control::kLineFeed || byte == control::kNull ||
+         byte == control::kEndOfFile;
 }
+
+// The length of the line that leads `bytes` when it is bytes of 20h and above up to a CR LF,
+// both of them in `bytes`; nullopt for any other line.
+std::optional<std::size_t> plainLineIn(Bytes bytes) {
+  const void* const cr = std::memchr(bytes.data(), control::kCarriageReturn, bytes.size());
+  if (cr == nullptr) return std::nullopt;
+  const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - bytes.data());
+  if (length + 1 == bytes.size() || bytes[length + 1] != control::kLineFeed ||
+      !control::noControls(bytes.first(length))) {
+    return std::nullopt;
+  }
+  return length;
+}
+
 }  // namespace
 
 LineReader::LineReader(Devices& devices, Printing& printing, TextStorage& storage)
@@ -44,20 +42,19 @@ LineReader::LineReader(Devices& devices, Printing& printing, TextStorage& storag
 
 void LineReader::selectInputChannel(ChannelNumber number) {
   Channel* channel = devices_.findChannel(number);
-  if (channel == nullptr) raiseError(device_error::kBadFileNumber);
+  if (channel == nullptr) raiseError(error::kBadFileNumber);
   printing_.selectInput(*channel);
   selectedNumber_ = number;
 }
 
 TextValue LineReader::readLine() {
-  Channel* selected = printing_.inputSelection();
+  const InputSource* selected = printing_.inputSelection();
   // Every read of the program follows its own selection; a read without one is a fault of
   // the caller, not a run-time error.
   if (selected == nullptr) throw std::logic_error("line read without an input selection");
-  if (devices_.findChannel(selectedNumber_) != selected) {
-    raiseError(device_error::kBadFileNumber);
-  }
-  Channel& channel = *selected;
+  Channel* const found = devices_.findChannel(selectedNumber_);
+  if (found == nullptr || found != selected) raiseError(error::kBadFileNumber);
+  Channel& channel = *found;
 
   // Most lines lie whole in the record buffer, bytes of 20h and above up to a CR LF, so the
   // first control byte is the CR: such a line is taken with its CR LF, and its bytes (still
@@ -67,16 +64,15 @@ TextValue LineReader::readLine() {
   // byte here.
   static_assert(kRecordSize < kMaxTextLength);
   const Bytes buffered = devices_.bufferedBytes(channel);
-  const std::size_t from = kRecordSize - buffered.size();
-  const std::size_t control = nextControlByte(devices_.recordControls(channel), from);
-  const std::size_t length = control - from;
-  if (endsLineAt(buffered, length)) {
-    devices_.consumeBytes(channel, length + 2);
-    return storage_.make(buffered.first(length));
+  if (const std::optional<std::size_t> length = plainLineIn(buffered)) {
+    devices_.consumeBytes(channel, *length + 2);
+    return storage_.make(buffered.first(*length));
   }
 
   // The rest of the record is all bytes of 20h and above: the line goes on in the next.
-  if (control == kRecordSize && !buffered.empty()) return joinAcrossRecords(channel, from);
+  if (!buffered.empty() && control::noControls(buffered)) {
+    return joinAcrossRecords(channel, kRecordSize - buffered.size());
+  }
   LineBytes line;
   return assembleLine(channel, line, 0);
 }
@@ -97,11 +93,12 @@ TextValue LineReader::joinAcrossRecords(Channel& channel, std::size_t from) {
   }
   std::memcpy(joined.data() + kRecordSize, record.data(), kRecordSize);
   const Bytes next = devices_.bufferedBytes(channel);
-  const std::size_t rest = nextControlByte(devices_.recordControls(channel), 0);
   // The refilled buffer holds the whole new record, which the copy takes from its start.
-  if (next.size() == kRecordSize && endsLineAt(next, rest)) {
-    devices_.consumeBytes(channel, rest + 2);
-    return storage_.make(Bytes(joined).subspan(from, head + rest));
+  const std::optional<std::size_t> rest =
+      next.size() == kRecordSize ? plainLineIn(next) : std::nullopt;
+  if (rest) {
+    devices_.consumeBytes(channel, *rest + 2);
+    return storage_.make(Bytes(joined).subspan(from, head + *rest));
   }
   LineBytes line;
   std::memcpy(line.data(), joined.data() + from, head);
@@ -109,8 +106,8 @@ TextValue LineReader::joinAcrossRecords(Channel& channel, std::size_t from) {
 }
 
 bool LineReader::endsLineAt(Bytes buffered, std::size_t at) {
-  return at + 1 < buffered.size() && buffered[at] == kCarriageReturn &&
-         buffered[at + 1] == kLineFeed;
+  return at + 1 < buffered.size() && buffered[at] == control::kCarriageReturn &&
+         buffered[at + 1] == control::kLineFeed;
 }
 
 TextValue LineReader::assembleLine(Channel& channel, LineBytes& line, std::size_t length) {
@@ -122,10 +119,9 @@ TextValue LineReader::assembleLine(Channel& channel, LineBytes& line, std::size_
   for (;;) {
     // The ordinary bytes that lead the record buffer are stored as they are.
     Bytes buffered = devices_.bufferedBytes(channel);
-    const std::size_t from = kRecordSize - buffered.size();
-    const std::size_t run = ordinaryRun(devices_, channel, from,
-                                        nextControlByte(devices_.recordControls(channel), from),
-                                        std::min(kRecordSize, from + line.size() - length));
+    const Bytes room = buffered.first(std::min(buffered.size(), line.size() - length));
+    const auto run =
+        static_cast<std::size_t>(std::find_if(room.begin(), room.end(), hasOwnRule) - room.begin());
     if (run != 0) {
       std::memcpy(line.data() + length, buffered.data(), run);
       devices_.consumeBytes(channel, run);
@@ -145,7 +141,7 @@ TextValue LineReader::assembleLine(Channel& channel, LineBytes& line, std::size_
     if (buffered.empty()) {
       // The line goes on in the next record, which is scanned like the first.
       if (!devices_.refillRecordBuffer(channel)) {
-        if (!taken) raiseError(device_error::kInputPastEnd);
+        if (!taken) raiseError(error::kInputPastEnd);
         break;
       }
       continue;
@@ -153,17 +149,17 @@ TextValue LineReader::assembleLine(Channel& channel, LineBytes& line, std::size_
     // A byte with a rule of its own, taken by the byte rules.
     const std::optional<std::uint8_t> next = devices_.readByte(channel);
     if (!next) {
-      if (!taken) raiseError(device_error::kInputPastEnd);
+      if (!taken) raiseError(error::kInputPastEnd);
       break;
     }
     taken = true;
     const std::uint8_t byte = *next;
-    if (byte == kCarriageReturn && !afterLineFeed) {
+    if (byte == control::kCarriageReturn && !afterLineFeed) {
       const std::optional<std::uint8_t> following = devices_.readByte(channel);
-      if (following && *following != kLineFeed) devices_.unreadByte(channel);
+      if (following && *following != control::kLineFeed) devices_.unreadByte(channel);
       break;
     }
-    afterLineFeed = byte == kLineFeed;
+    afterLineFeed = byte == control::kLineFeed;
     if (byte != 0) {
       line[length++] = byte;
       if (length == line.size()) break;

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "console/printing.h"
 #include "devices/channels.h"
+#include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 
 namespace tarvelin {

@@ -4,8 +4,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "devices/device_errors.h"
 #include "devices/device_table.h"
+#include "runtime/error_codes.h"
 
 namespace tarvelin {
 
@@ -22,9 +22,9 @@ constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
 ErrorCode statusError(std::uint8_t status) {
   namespace bits = platform::printer_status;
   const bool ioError = (status & bits::kIoError) != 0;
-  if (ioError && (status & bits::kOutOfPaper) != 0) return device_error::kOutOfPaper;
-  if (ioError) return device_error::kDeviceFault;
-  if ((status & bits::kTimeOut) != 0) return device_error::kDeviceTimeout;
+  if (ioError && (status & bits::kOutOfPaper) != 0) return error::kOutOfPaper;
+  if (ioError) return error::kDeviceFault;
+  if ((status & bits::kTimeOut) != 0) return error::kDeviceTimeout;
   return 0;
 }
 
@@ -54,7 +54,7 @@ void PrinterOutput::beginPrinterPrint() {
 
 DeviceEntry& PrinterOutput::availablePrinter() const {
   DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
-  if (!entry.available) raiseError(device_error::kDeviceUnavailable);
+  if (!entry.available) raiseError(error::kDeviceUnavailable);
   return entry;
 }
 
@@ -198,7 +198,7 @@ void PrinterOutput::sendRun(Bytes run) {
 }
 
 TextValue PrinterOutput::makeCharText(std::int16_t code) {
-  if (code < 0 || code > 0xFF) raiseError(device_error::kIllegalFunctionCall);
+  if (code < 0 || code > 0xFF) raiseError(error::kIllegalFunctionCall);
   const auto byte = static_cast<std::uint8_t>(code);
   return storage_.make(Bytes(&byte, 1));
 }

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "console/printing.h"
 #include "devices/channels.h"
 #include "platform/platform.h"
+#include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 
 namespace tarvelin {

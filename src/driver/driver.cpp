@@ -1,12 +1,23 @@
 #include "driver/driver.h"
 
-#include "driver/blank_scan.h"
+#include <cstring>
+
+#include "platform/control_codes.h"
 
 namespace tarvelin {
 
 namespace {
-constexpr std::uint8_t kCompressedMode = 0x0F;
-constexpr std::uint8_t kFormFeed = 0x0C;
+
+namespace control = platform::control;
+
+// The index of the first blank of `bytes`, or their size when there is none.
+std::size_t firstBlank(Bytes bytes) {
+  const void* const blank = std::memchr(bytes.data(), control::kBlank, bytes.size());
+  return blank == nullptr
+             ? bytes.size()
+             : static_cast<std::size_t>(static_cast<const std::uint8_t*>(blank) - bytes.data());
+}
+
 }  // namespace
 
 void Driver::step(LineNumber line) {
@@ -48,7 +59,7 @@ void Driver::printListing() {
   s_.devices.setDeviceWidth(kPrinterDevice, kListingWidth);
   step(110);
   s_.printer.beginPrinterPrint();
-  s_.printing.printText(s_.printer.makeCharText(kCompressedMode), ItemEnd::Stay);
+  s_.printing.printText(s_.printer.makeCharText(control::kShiftIn), ItemEnd::Stay);
   step(120);
   s_.devices.openChannel(vars_.fileToList, kListingChannel, ChannelMode::Input);
 
@@ -94,7 +105,7 @@ void Driver::finishListing() {
   s_.devices.closeAllChannels();
   step(310);
   s_.printer.beginPrinterPrint();
-  s_.printing.printText(s_.printer.makeCharText(kFormFeed), ItemEnd::Stay);
+  s_.printing.printText(s_.printer.makeCharText(control::kFormFeed), ItemEnd::Stay);
   step(320);
   s_.control.restartProgram();
 }

@@ -9,12 +9,12 @@
 
 #include "console/keyboard.h"
 #include "console/line_entry.h"
-#include "console/printing.h"
 #include "console/screen.h"
 #include "devices/channels.h"
 #include "devices/line_reader.h"
 #include "devices/printer.h"
 #include "runtime/errors.h"
+#include "runtime/print_target.h"
 #include "runtime/program_control.h"
 #include "runtime/text_storage.h"
 

@@ -74,6 +74,7 @@ class Sound {
 struct FileControlName {
   std::uint8_t drive = 0;
   std::array<std::uint8_t, 11> name{};
+  friend bool operator==(const FileControlName&, const FileControlName&) = default;
 };
 
 using FileHandle = std::uint32_t;

@@ -1,16 +1,15 @@
 #include "runtime/errors.h"
 
 #include <string>
-
-#include "console/screen.h"
+#include <string_view>
 
 namespace tarvelin {
 
 std::string_view errorMessage(ErrorCode code) {
-  for (const ErrorMessage& entry : kErrorMessages) {
+  for (const error::Message& entry : error::kMessages) {
     if (entry.code == code) return entry.text;
   }
-  return kUnprintableError;
+  return error::kUnprintable;
 }
 
 void ErrorTrap::resetErrorTrap() {
@@ -26,18 +25,18 @@ bool ErrorTrap::trap(const RuntimeError& error) {
   return true;
 }
 
-ErrorReports::ErrorReports(TextScreen& screen, ProgramControl& control)
+ErrorReports::ErrorReports(ReportScreen& screen, ProgramControl& control)
     : screen_(screen), control_(control) {}
 
 void ErrorReports::reportFatalError(const RuntimeError& error, LineNumber line) {
-  screen_.endScreenLine();
-  screen_.writeScreenText(errorMessage(error.code));
-  screen_.writeScreenText(" in line ");
+  screen_.endReportLine();
+  screen_.writeReportText(errorMessage(error.code));
+  screen_.writeReportText(" in line ");
   if (line == 0) {
     reportInternalError(InternalError::NoLineNumber);
   } else {
-    screen_.writeScreenText(std::to_string(line));
-    screen_.endScreenLine();
+    screen_.writeReportText(std::to_string(line));
+    screen_.endReportLine();
     control_.endProgram(ExitKind::Abnormal);
   }
 }
@@ -45,19 +44,19 @@ void ErrorReports::reportFatalError(const RuntimeError& error, LineNumber line) 
 void ErrorReports::reportInternalError(InternalError kind) {
   switch (kind) {
     case InternalError::NoLineNumber:
-      screen_.writeScreenText("Internal Error - No Line Number");
+      screen_.writeReportText("Internal Error - No Line Number");
       break;
     case InternalError::StringSpaceCorrupt:
-      screen_.endScreenLine();
-      screen_.writeScreenText("Internal Error - String Space Corrupt");
+      screen_.endReportLine();
+      screen_.writeReportText("Internal Error - String Space Corrupt");
       break;
     case InternalError::StringSpaceCorruptDuringGc:
-      screen_.endScreenLine();
-      screen_.writeScreenText("Internal Error - String Space Corrupt");
-      screen_.writeScreenText(" during G.C.");
+      screen_.endReportLine();
+      screen_.writeReportText("Internal Error - String Space Corrupt");
+      screen_.writeReportText(" during G.C.");
       break;
   }
-  screen_.endScreenLine();
+  screen_.endReportLine();
   control_.endProgram(ExitKind::Internal);
 }
 

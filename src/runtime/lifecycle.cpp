@@ -1,40 +1,28 @@
 #include "runtime/lifecycle.h"
 
+#include "platform/control_codes.h"
+#include "runtime/error_codes.h"
+
 namespace tarvelin {
 
-namespace {
-constexpr ErrorCode kDiskWriteProtect = 70;
-constexpr ErrorCode kDiskNotReady = 71;
-constexpr ErrorCode kDiskMediaError = 72;
-constexpr ErrorCode kDivisionByZero = 11;
-constexpr ErrorCode kOverflow = 6;
-}  // namespace
-
-Runtime::Runtime(platform::Platform& platform, RuntimeOptions options)
+Runtime::Runtime(platform::Platform& platform, ProgramParts& parts, ReportScreen& screen,
+                 RuntimeOptions options)
     : platform_(platform),
+      parts_(parts),
+      screen_(screen),
       storage_(options.textStorageBytes),
-      tones_(platform.sound(), breakFlag_, *this),
-      screen_(platform.video(), tones_, printing_),
-      keyboard_(platform.keyboard(), breakFlag_, storage_),
-      lineEntry_(screen_, keyboard_, tones_, printing_, storage_, *this),
-      devices_(platform.disk(), platform.printer(), screen_),
-      printer_(platform.printer(), devices_, printing_, storage_),
-      lineReader_(devices_, printing_, storage_),
-      reports_(screen_, *this),
-      driver_(DriverServices{screen_, printing_, keyboard_, lineEntry_, devices_, lineReader_,
-                             printer_, storage_, trap_, *this}) {
+      reports_(screen, *this) {
   storage_.setReporter(&reports_);
 }
 
 ExitKind Runtime::startRuntime() {
   try {
     try {
-      driver_.clearVariables();
+      parts_.clearDriverVariables();
       trap_.resetErrorTrap();
-      screen_.initScreen();
+      parts_.startScreen();
       platform_.installHandlers(this);
-      screen_.clearScreen();
-      devices_.initDevices();
+      parts_.startDevices();
     } catch (const RuntimeError& error) {
       // The trap is not armed yet, so this can only be reported.
       reports_.reportFatalError(error, trap_.currentLine());
@@ -56,8 +44,8 @@ void Runtime::runAtDriverLevel() {
         next = nullptr;
         step();
       } else {
-        markDriverLevel();
-        driver_.runDriver();
+        ++driverStarts_;
+        parts_.runDriver();
       }
     } catch (const RuntimeError& error) {
       // A fault the storage found while texts were released on the way here comes first.
@@ -70,18 +58,14 @@ void Runtime::runAtDriverLevel() {
   }
 }
 
-void Runtime::markDriverLevel() {
-  ++driverStarts_;
-}
-
 void Runtime::restartProgram() {
-  devices_.closeAllChannels();
-  stopSound();
+  parts_.closeAllChannels();
+  parts_.stopSound();
   throw RestartRequest{};
 }
 
 void Runtime::finishRestart() {
-  driver_.clearVariables();
+  parts_.clearDriverVariables();
   storage_.releaseAll();
   storage_.reportPendingFault();
   trap_.resetErrorTrap();
@@ -90,49 +74,45 @@ void Runtime::finishRestart() {
 
 void Runtime::endProgram(ExitKind kind) {
   if (kind != ExitKind::Internal) {
-    screen_.endScreenLine();
-    devices_.closeAllChannels();
+    screen_.endReportLine();
+    parts_.closeAllChannels();
   }
   // The program never changes the equipment word, so only the kind decides.
-  screen_.restoreScreen(false, kind == ExitKind::Normal);
-  stopSound();
-  screen_.showCursor(false);
+  parts_.restoreScreen(kind == ExitKind::Normal);
+  parts_.stopSound();
+  parts_.showCursorAtEnd();
   platform_.installHandlers(nullptr);
   throw ProgramEnd{kind};
 }
 
 void Runtime::terminateOnBreak() {
-  screen_.writeScreenChar(0x0D);
-  screen_.writeScreenText("*Break*");
+  screen_.writeReportChar(platform::control::kCarriageReturn);
+  screen_.writeReportText("*Break*");
   endProgram(ExitKind::Abnormal);
 }
 
-void Runtime::stopSound() {
-  tones_.stopSound();
-}
-
 void Runtime::onBreakKey() noexcept {
-  tones_.silenceFromInterrupt();
+  parts_.silenceFromInterrupt();
   breakFlag_.set();
 }
 
 void Runtime::onCriticalError(std::uint8_t dosError) {
   switch (dosError) {
     case 0:
-      raiseError(kDiskWriteProtect);
+      raiseError(error::kDiskWriteProtect);
     case 2:
-      raiseError(kDiskNotReady);
+      raiseError(error::kDiskNotReady);
     default:
-      raiseError(kDiskMediaError);
+      raiseError(error::kDiskMediaError);
   }
 }
 
 void Runtime::onDivideError() {
-  raiseError(kDivisionByZero);
+  raiseError(error::kDivisionByZero);
 }
 
 void Runtime::onOverflowTrap() {
-  raiseError(kOverflow);
+  raiseError(error::kOverflow);
 }
 
 void Runtime::onTimerTick() {

@@ -1,19 +1,12 @@
 #pragma once
 
-// The frame the Driver runs in: it builds and owns every single instance of the program,
-// starts it once, restarts the Driver, ends the program, and handles the asynchronous events.
+// The frame the Driver runs in: it starts the program once, runs the Driver level that every
+// raised error, restart and trapped error unwinds to, ends the program, and handles the
+// asynchronous events. It owns the run-time's own single instances; the parts above it are
+// reached through ProgramParts.
 
 #include <cstddef>
 
-#include "console/keyboard.h"
-#include "console/line_entry.h"
-#include "console/printing.h"
-#include "console/screen.h"
-#include "console/tones.h"
-#include "devices/channels.h"
-#include "devices/line_reader.h"
-#include "devices/printer.h"
-#include "driver/driver.h"
 #include "platform/platform.h"
 #include "runtime/break_flag.h"
 #include "runtime/errors.h"
@@ -22,24 +15,42 @@
 
 namespace tarvelin {
 
+// What the frame starts, restarts and ends in the parts of the program above the run-time.
+class ProgramParts {
+ public:
+  virtual ~ProgramParts() = default;
+  // At start, before the handlers are installed: the display mode and the cursor.
+  virtual void startScreen() = 0;
+  // At start, once the handlers are installed: the cleared screen and the device table.
+  virtual void startDevices() = 0;
+  [[noreturn]] virtual void runDriver() = 0;
+  virtual void clearDriverVariables() = 0;
+  virtual void closeAllChannels() = 0;
+  virtual void stopSound() = 0;
+  // The break handler's part of the sound; touches only atomics.
+  virtual void silenceFromInterrupt() noexcept = 0;
+  // At the end: the display mode found at start back, and then the cursor shown.
+  virtual void restoreScreen(bool normalEnd) = 0;
+  virtual void showCursorAtEnd() = 0;
+};
+
 struct RuntimeOptions {
   std::size_t textStorageBytes = TextStorage::kDefaultCapacity;
 };
 
 class Runtime final : public ProgramControl, public platform::InterruptHandlers {
  public:
-  explicit Runtime(platform::Platform& platform, RuntimeOptions options = {});
+  Runtime(platform::Platform& platform, ProgramParts& parts, ReportScreen& screen,
+          RuntimeOptions options = {});
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   // Runs the whole program; returns how it ended once the end sequence is done.
   ExitKind startRuntime();
 
-  void markDriverLevel();
   [[noreturn]] void restartProgram() override;
   [[noreturn]] void endProgram(ExitKind kind) override;
   [[noreturn]] void terminateOnBreak() override;
-  void stopSound();
 
   void onBreakKey() noexcept override;
   [[noreturn]] void onCriticalError(std::uint8_t dosError) override;
@@ -47,16 +58,10 @@ class Runtime final : public ProgramControl, public platform::InterruptHandlers 
   [[noreturn]] void onOverflowTrap() override;
   void onTimerTick() override;
 
-  // The instances, for the tests that look inside.
-  TextStorage& storage() { return storage_; }
-  TextScreen& screen() { return screen_; }
-  Keyboard& keyboard() { return keyboard_; }
-  LineEntry& lineEntry() { return lineEntry_; }
-  Devices& devices() { return devices_; }
-  PrinterOutput& printerOutput() { return printer_; }
-  ErrorTrap& errorTrap() { return trap_; }
-  Driver& driver() { return driver_; }
+  BreakFlag& breakFlag() { return breakFlag_; }
   const BreakFlag& breakFlag() const { return breakFlag_; }
+  TextStorage& storage() { return storage_; }
+  ErrorTrap& errorTrap() { return trap_; }
   // How often the Driver has been entered: once at the start and once after each restart.
   std::size_t driverStarts() const { return driverStarts_; }
 
@@ -65,19 +70,12 @@ class Runtime final : public ProgramControl, public platform::InterruptHandlers 
   void finishRestart();
 
   platform::Platform& platform_;
+  ProgramParts& parts_;
+  ReportScreen& screen_;
   BreakFlag breakFlag_;
   TextStorage storage_;
   ErrorTrap trap_;
-  Printing printing_;
-  Tones tones_;
-  TextScreen screen_;
-  Keyboard keyboard_;
-  LineEntry lineEntry_;
-  Devices devices_;
-  PrinterOutput printer_;
-  LineReader lineReader_;
   ErrorReports reports_;
-  Driver driver_;
   std::size_t driverStarts_ = 0;
 };
 

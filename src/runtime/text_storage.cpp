@@ -4,12 +4,11 @@
 #include <array>
 #include <stdexcept>
 
-#include "runtime/unwind.h"
+#include "runtime/error_codes.h"
 
 namespace tarvelin {
 
 namespace {
-constexpr ErrorCode kOutOfStringSpace = 14;
 constexpr std::uint32_t kMaxDescriptors =
     0xFFFF;  // descriptor numbers are stored in 16 bits, plus 1
 }  // namespace
@@ -34,7 +33,7 @@ TextStorage::TextStorage(std::size_t capacity)
     : arena_(new std::uint8_t[std::min(capacity, kMaxCapacity)]()),
       capacity_(std::min(capacity, kMaxCapacity)) {}
 
-TextValue TextStorage::makeRarely(Bytes bytes) {
+TextValue TextStorage::makeWithChecks(Bytes bytes) {
   reportPendingFault();
   if (bytes.size() > kMaxTextLength) throw std::length_error("text longer than 255 bytes");
   if (bytes.empty()) return TextValue();
@@ -48,7 +47,7 @@ TextValue TextStorage::makeRarely(Bytes bytes) {
       bytes = Bytes(scratch.data(), bytes.size());
     }
     compact();
-    if (top_ + need > capacity_) raiseError(kOutOfStringSpace);
+    if (top_ + need > capacity_) raiseError(error::kOutOfStringSpace);
   }
   return place(bytes, acquireDescriptor());
 }
@@ -59,7 +58,7 @@ TextStorage::Descriptor& TextStorage::acquireDescriptor() {
     freeHead_ = d.nextFree;
     return d;
   }
-  if (descriptors_.size() >= kMaxDescriptors) raiseError(kOutOfStringSpace);
+  if (descriptors_.size() >= kMaxDescriptors) raiseError(error::kOutOfStringSpace);
   Descriptor& d = descriptors_.emplace_back();
   d.storage = this;
   d.number = static_cast<std::uint16_t>(descriptors_.size() - 1);
@@ -73,7 +72,7 @@ TextValue TextStorage::slice(const TextValue& text, std::size_t start, std::size
   return make(all.subspan(start, length));
 }
 
-void TextStorage::releaseRarely(Descriptor& d) noexcept {
+void TextStorage::releaseOrphanOrFault(Descriptor& d) noexcept {
   if (d.header == kOrphanHeader) {
     giveBack(d);
     return;
@@ -114,8 +113,7 @@ void TextStorage::compact() {
   while (from < top_) {
     if (from + kHeaderBytes > top_) fail(InternalError::StringSpaceCorruptDuringGc);
     const std::size_t length = arena[from];
-    const std::uint32_t field =
-        static_cast<std::uint32_t>(arena[from + 1] | (arena[from + 2] << 8));
+    const std::uint32_t field = arena[from + 1] | std::uint32_t{arena[from + 2]} << 8;
     if (length == 0) {
       // A dead run: its field is its size, which is at least one smallest block.
       if (field < kHeaderBytes + 1 || from + field > top_) {

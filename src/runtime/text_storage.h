@@ -5,27 +5,19 @@
 // descriptor back, which is what lets compaction move blocks and what the bookkeeping checks
 // verify.
 
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.h"
 #include "runtime/internal_error.h"
 
 namespace tarvelin {
-
-using Bytes = std::span<const std::uint8_t>;
-
-inline Bytes bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 inline constexpr std::size_t kMaxTextLength = 255;
 
@@ -33,24 +25,18 @@ class TextStorage;
 
 namespace text_storage_detail {
 
-static_assert(std::endian::native == std::endian::little ||
-              std::endian::native == std::endian::big);
-// A header and the first byte of its text as one word, so one load or one store handles
-// the whole header. The first text byte always exists: empty texts are never stored.
-constexpr std::uint32_t kHeaderMask =
-    std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+// A block's header as one number: the length in the low byte and the descriptor number + 1
+// in the next two, as the header's three bytes hold them.
+constexpr std::uint32_t kHeaderMask = 0x00FFFFFFu;
 constexpr std::uint32_t headerWord(std::uint32_t length, std::uint32_t owner) {
-  if constexpr (std::endian::native == std::endian::little) return length | owner << 8;
-  return length << 24 | (owner & 0xFF) << 16 | (owner >> 8) << 8;
+  return length | owner << 8;
 }
 constexpr std::uint8_t lengthOf(std::uint32_t header) {
-  if constexpr (std::endian::native == std::endian::little) return header & 0xFF;
-  return header >> 24;
+  return static_cast<std::uint8_t>(header & 0xFF);
 }
-// A mark in the fourth byte, which no block header has: a descriptor without a block.
+// A mark above the header's bits, which no block header has: a descriptor without a block.
 constexpr std::uint32_t markWord(std::uint32_t mark) {
-  if constexpr (std::endian::native == std::endian::little) return mark << 24;
-  return mark;
+  return mark << 24;
 }
 constexpr std::uint32_t kFreeHeader = markWord(1);
 // An orphan is a descriptor whose text a restart released while its handle lived on; it
@@ -77,18 +63,6 @@ struct Descriptor {
 
   bool inUse() const { return (header & ~kHeaderMask) == 0; }
 };
-
-// The first and the last sizeof(Word) bytes of a text of at least that size and at most
-// twice it: together they are the whole text, in two loads and two stores.
-template <typename Word>
-inline void copyEnds(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
-  Word head;
-  Word tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + size - sizeof tail, &tail, sizeof tail);
-}
 
 }  // namespace text_storage_detail
 
@@ -185,10 +159,9 @@ class TextStorage {
     return text_storage_detail::lengthOf(header);
   }
 
-  std::uint32_t wordAt(std::size_t offset) const {
-    std::uint32_t word;
-    std::memcpy(&word, arena_.get() + offset, sizeof word);
-    return word;
+  std::uint32_t headerAt(std::size_t offset) const {
+    const std::uint8_t* const block = arena_.get() + offset;
+    return headerWord(block[0], block[1] | std::uint32_t{block[2]} << 8);
   }
 
   // Where the latest dead run ends while there is none: beyond every offset.
@@ -196,10 +169,8 @@ class TextStorage {
 
   // The checks, the growth of the descriptor table and compaction, when the common case
   // (room at the top, a descriptor to reuse, no fault waiting) does not hold.
-  TextValue makeRarely(Bytes bytes);
+  TextValue makeWithChecks(Bytes bytes);
   TextValue place(Bytes bytes, Descriptor& d);
-  // `size` bytes, 1 to 255, to a place they do not overlap.
-  static void copyText(std::uint8_t* to, const std::uint8_t* from, std::size_t size);
   // A descriptor given back before, or a new one.
   Descriptor& acquireDescriptor();
   [[noreturn]] void reportFault();
@@ -210,7 +181,7 @@ class TextStorage {
     freeHead_ = &d;
   }
   // An orphan's release, or a failed check.
-  void releaseRarely(Descriptor& d) noexcept;
+  void releaseOrphanOrFault(Descriptor& d) noexcept;
   void startRun(std::size_t offset, std::size_t end) noexcept;
   void closeRun() noexcept;
   bool holds(const TextValue& text) const {
@@ -262,7 +233,7 @@ inline TextValue TextStorage::make(Bytes bytes) {
   // The length test counts an empty text as too long: neither is stored here.
   if (pendingFault_ || bytes.size() - 1 >= kMaxTextLength ||
       top_ + kHeaderBytes + bytes.size() > capacity_ || freeHead_ == nullptr) {
-    return makeRarely(bytes);
+    return makeWithChecks(bytes);
   }
   Descriptor& d = *freeHead_;
   freeHead_ = d.nextFree;
@@ -273,49 +244,27 @@ inline TextValue TextStorage::place(Bytes bytes, Descriptor& d) {
   const std::size_t size = bytes.size();
   const std::size_t offset = top_;
   std::uint8_t* const block = arena_.get() + offset;
-  // The header goes in as one word whose last byte the text then overwrites.
-  const std::uint32_t header = headerWord(static_cast<std::uint32_t>(size), d.number + 1u);
-  std::memcpy(block, &header, sizeof header);
+  const std::uint32_t owner = d.number + 1u;
+  block[0] = static_cast<std::uint8_t>(size);
+  block[1] = static_cast<std::uint8_t>(owner & 0xFF);
+  block[2] = static_cast<std::uint8_t>(owner >> 8);
   // The source never overlaps the block: a stored text lies below the top, the block at it.
   std::uint8_t* const text = block + kHeaderBytes;
-  copyText(text, bytes.data(), size);
+  std::memcpy(text, bytes.data(), size);
   top_ = offset + kHeaderBytes + size;
   d.text = text;
-  d.header = header;
+  d.header = headerWord(static_cast<std::uint32_t>(size), owner);
   d.offset = static_cast<std::uint16_t>(offset);
   ++liveTexts_;
   return TextValue(&d);
-}
-
-inline void TextStorage::copyText(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
-  if (size <= 16) {
-    // Short texts (line-number prefixes, keys) in two overlapping moves.
-    if (size >= 8) {
-      text_storage_detail::copyEnds<std::uint64_t>(to, from, size);
-    } else if (size >= 4) {
-      text_storage_detail::copyEnds<std::uint32_t>(to, from, size);
-    } else {
-      to[0] = from[0];
-      to[size / 2] = from[size / 2];
-      to[size - 1] = from[size - 1];
-    }
-  } else {
-    // Sixteen bytes at a time, the last sixteen overlapping what is already copied. Spelt
-    // out, as the library call or the string instruction a compiler may pick cost more for
-    // texts this short.
-    for (std::size_t at = 0; at < size - 16; at += 16) std::memcpy(to + at, from + at, 16);
-    std::array<std::uint8_t, 16> tail;
-    std::memcpy(tail.data(), from + size - 16, 16);
-    std::memcpy(to + size - 16, tail.data(), 16);
-  }
 }
 
 inline void TextStorage::release(Descriptor& d) noexcept {
   const std::size_t offset = d.offset;
   const std::size_t end = offset + kHeaderBytes + lengthOf(d.header);
   // The header is read only once the block is known to lie below the top.
-  if (!d.inUse() || end > top_ || (wordAt(offset) & kHeaderMask) != d.header) {
-    releaseRarely(d);
+  if (!d.inUse() || end > top_ || headerAt(offset) != d.header) {
+    releaseOrphanOrFault(d);
     return;
   }
   giveBack(d);

@@ -12,11 +12,11 @@
 
 #include "console/keyboard.h"
 #include "console/line_entry.h"
-#include "console/printing.h"
 #include "console/screen.h"
 #include "console/tones.h"
 #include "platform/virtual/virtual_machine.h"
 #include "runtime/break_flag.h"
+#include "runtime/print_target.h"
 #include "runtime/program_control.h"
 #include "runtime/text_storage.h"
 #include "runtime/unwind.h"

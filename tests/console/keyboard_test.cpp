@@ -57,7 +57,7 @@ TEST(ReadKeyTest, ABreakComesFirstAndLeavesTheQueuedKeys) {
   EXPECT_EQ(rig.keyboard.readKey().character, 0x03);
   EXPECT_FALSE(rig.breakFlag.pending());
   EXPECT_EQ(rig.vm.keysLeft(), 1u);
-  EXPECT_EQ(rig.keyboard.readKey(), (KeyStroke{'a', 0x1E}));
+  EXPECT_EQ(rig.keyboard.readKey(), (platform::KeyPair{'a', 0x1E}));
 }
 
 TEST(ReadKeyTest, OneBreakGivesExactlyOne03h) {
@@ -70,7 +70,7 @@ TEST(ReadKeyTest, OneBreakGivesExactlyOne03h) {
 TEST(ReadKeyTest, ExtendedKeysKeepTheirScanCodes) {
   ConsoleRig rig;
   rig.vm.pressExtended(scan::kCtrlPgDn);
-  EXPECT_EQ(rig.keyboard.readKey(), (KeyStroke{0, scan::kCtrlPgDn}));
+  EXPECT_EQ(rig.keyboard.readKey(), (platform::KeyPair{0, scan::kCtrlPgDn}));
 }
 
 TEST(KeyWaitingTest, TestsWithoutRemoving) {

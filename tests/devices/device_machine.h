@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/printing.h"
 #include "devices/channels.h"
 #include "devices/line_reader.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
 #include "platform/virtual/virtual_machine.h"
+#include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 #include "runtime/unwind.h"
 

@@ -79,46 +79,5 @@ INSTANTIATE_TEST_SUITE_P(
                       bad(":"), bad("@:x"), bad("[:x"), bad("`:x"), bad("{:x"), bad("kybd :"),
                       bad("ab:c:d")));
 
-struct FillCase {
-  std::string_view rest;
-  std::optional<std::string_view> filled;  // nullopt: the name is bad
-  friend std::ostream& operator<<(std::ostream& out, const FillCase& c) {
-    return out << '"' << c.rest << '"';
-  }
-};
-
-class FillDiskFileName : public ::testing::TestWithParam<FillCase> {};
-
-TEST_P(FillDiskFileName, FillsEightAndThreePositions) {
-  const FillCase& c = GetParam();
-  const std::optional<DiskFileName> name = fillDiskFileName(bytesOf(c.rest), 5);
-  if (!c.filled) {
-    EXPECT_FALSE(name.has_value());
-    return;
-  }
-  ASSERT_TRUE(name.has_value());
-  EXPECT_EQ(name->drive, 5);
-  EXPECT_EQ(std::string(name->name.begin(), name->name.end()), *c.filled);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, FillDiskFileName,
-    ::testing::Values(FillCase{"PROG.BAS", "PROG    BAS"}, FillCase{"LONGFILENAME", "LONGFILENAM"},
-                      FillCase{"ABCDEFGH.TXTX", "ABCDEFGHTXT"}, FillCase{"A.B.X", std::nullopt},
-                      FillCase{".TXT", std::nullopt}, FillCase{"ABCDEFGHI.TXT", std::nullopt},
-                      FillCase{"\\PROG.BAS", "\\PROG   BAS"},
-                      FillCase{"\\TEXT\\PROG.BAS", std::nullopt},
-                      FillCase{"prog.bas", "prog    bas"}, FillCase{"prog", "prog       "},
-                      FillCase{"", "           "}, FillCase{"A B", "A B        "},
-                      FillCase{"ABC.", "ABC        "}, FillCase{"ABCDEFGH.", "ABCDEFGH   "},
-                      FillCase{"ABCDEFGHIJ", "ABCDEFGHIJ "}, FillCase{"a/b?*.c", "a/b?*   c  "},
-                      FillCase{"\x80\xE9.\xFF", "\x80\xE9      \xFF  "},
-                      FillCase{"AB\x01"
-                               "C",
-                               std::nullopt},
-                      FillCase{"\x1F", std::nullopt}, FillCase{"ABC.\t", std::nullopt},
-                      // Characters past the eleventh position are never looked at.
-                      FillCase{"ABCDEFGHIJK\x01", "ABCDEFGHIJK"}));
-
 }  // namespace
 }  // namespace tarvelin::devtest

@@ -133,7 +133,14 @@ TEST_P(CriticalErrorWhileReading, RaisesByTheDiskErrorAndLeavesTheChannelOpen) {
 INSTANTIATE_TEST_SUITE_P(
     Disk, CriticalErrorWhileReading,
     ::testing::Combine(::testing::Values(Strike::Open, Strike::EndOfFileTest, Strike::ByteRead),
-                       ::testing::Values(std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{7})));
+                       ::testing::Values(std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{7})),
+    [](const ::testing::TestParamInfo<std::tuple<Strike, std::uint8_t>>& test) {
+      const Strike strike = std::get<0>(test.param);
+      const std::string where = strike == Strike::Open            ? "Open"
+                                : strike == Strike::EndOfFileTest ? "EndOfFileTest"
+                                                                  : "ByteRead";
+      return where + "DosError" + std::to_string(std::get<1>(test.param));
+    });
 
 }  // namespace
 }  // namespace tarvelin::devtest

@@ -12,6 +12,7 @@
 
 #include "devices/channels.h"
 #include "devices/device_machine.h"
+#include "platform/file_names.h"
 #include "platform/virtual/virtual_machine.h"
 #include "temp_dir.h"
 
@@ -217,9 +218,10 @@ std::size_t openDescriptors() {
 }
 
 platform::FileControlName fcb(std::string_view typed) {
-  const std::optional<DiskFileName> name = fillDiskFileName(bytesOf(typed), 0);
+  const std::optional<platform::FileControlName> name =
+      platform::fillFileControlName(bytesOf(typed), 0);
   EXPECT_TRUE(name.has_value());
-  return platform::FileControlName{0, name ? name->name : std::array<std::uint8_t, 11>{}};
+  return name.value_or(platform::FileControlName{});
 }
 
 class HostDiskRecordTest : public ::testing::Test {

@@ -16,7 +16,7 @@
 #include "platform/host/printer/host_printer.h"
 #include "platform/platform.h"
 #include "platform/virtual/virtual_machine.h"
-#include "runtime/lifecycle.h"
+#include "program/program.h"
 
 namespace tarvelin::hosttest {
 
@@ -38,8 +38,8 @@ class HostProgram final : public platform::Platform,
   }
 
   ExitKind run() {
-    Runtime runtime(*this);
-    const ExitKind kind = runtime.startRuntime();
+    Program program(*this);
+    const ExitKind kind = program.run();
     printer_.onIdle();
     return kind;
   }

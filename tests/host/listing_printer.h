@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "console/printing.h"
 #include "devices/channels.h"
 #include "devices/device_machine.h"
 #include "devices/printer.h"
 #include "platform/host/printer/host_printer.h"
 #include "platform/platform.h"
 #include "platform/virtual/virtual_machine.h"
+#include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 
 namespace tarvelin::hosttest {

@@ -25,8 +25,8 @@ TEST_F(ProgramTest, MissingFileShowsTheErrorLineAndAnyKeyRestarts) {
   EXPECT_EQ(cursorColumn, 1);
   EXPECT_FALSE(cursorVisible);
   EXPECT_EQ(vm.printed(), "\x0f");  // compressed mode was set before the open
-  EXPECT_EQ(runtime->errorTrap().lastErrorCode(), 0);
-  EXPECT_EQ(runtime->driverStarts(), 2u);
+  EXPECT_EQ(program->errorTrap().lastErrorCode(), 0);
+  EXPECT_EQ(program->driverStarts(), 2u);
 }
 
 struct ErrorKey {
@@ -40,7 +40,7 @@ TEST_P(ErrorKeyTest, AnyKeyEndsTheWait) {
   listThenEnd("nosuch.bas");
   atErrorScreen([this] { GetParam().press(vm); });
   EXPECT_EQ(run(), ExitKind::Normal);
-  EXPECT_EQ(runtime->driverStarts(), 2u);
+  EXPECT_EQ(program->driverStarts(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +92,7 @@ TEST_F(ProgramTest, SecondFailureAfterTheRestartIsTrappedAgain) {
   ASSERT_EQ(errorRows.size(), 2u);
   EXPECT_EQ(errorRows[0], errorLine(53));
   EXPECT_EQ(errorRows[1], errorRows[0]);
-  EXPECT_EQ(runtime->driverStarts(), 3u);
+  EXPECT_EQ(program->driverStarts(), 3u);
 }
 
 struct FailureCase {

@@ -60,9 +60,12 @@ TEST_P(EmptyListingTest, SendsOnlyCompressedModeAndTheFormFeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EmptyListingTest,
-                         ::testing::Values(EmptyListing{"empty", ""}, EmptyListing{"end byte first",
+                         ::testing::Values(EmptyListing{"Empty", ""}, EmptyListing{"EndByteFirst",
                                                                                    "\x1a"
-                                                                                   "10 REM\r\n"}));
+                                                                                   "10 REM\r\n"}),
+                         [](const ::testing::TestParamInfo<EmptyListing>& test) {
+                           return std::string(test.param.name);
+                         });
 
 TEST_F(ProgramTest, FileWithoutEndByteAndShortLastRecordGivesOneMoreEmptyLine) {
   vm.addFile("T.TXT", "10 A\r\n20 B\r\n");
@@ -109,6 +112,7 @@ TEST_F(ProgramTest, PrefixTooLongForTheRowStartsOnTheNextRow) {
 }
 
 struct AbortCase {
+  const char* name;
   const char* keys;  // typed after the file name, before the listing starts
   std::size_t linesPrinted;
 };
@@ -128,9 +132,11 @@ TEST_P(AbortTest, AbortKeyStopsAfterTheLineInProgress) {
   EXPECT_EQ(vm.printed(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, AbortTest,
-                         ::testing::Values(AbortCase{"x", 1}, AbortCase{"X", 1},
-                                           AbortCase{"abx", 3}, AbortCase{"q", 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AbortTest,
+    ::testing::Values(AbortCase{"SmallX", "x", 1}, AbortCase{"CapitalX", "X", 1},
+                      AbortCase{"TwoKeysThenX", "abx", 3}, AbortCase{"OtherKey", "q", 5}),
+    [](const ::testing::TestParamInfo<AbortCase>& test) { return std::string(test.param.name); });
 
 TEST_F(ProgramTest, ExtendedKeysAndCtrlBreakDoNotAbort) {
   vm.addFile("L.TXT", "10 A\r\n20 B\r\n30 C\r\n40 D\r\n\x1a");
@@ -190,8 +196,8 @@ TEST_F(ProgramTest, EachListingRestartsAndTheNextOneFollows) {
             "\x0f"
             "10 A\r\n\x0c\x0f"
             "20 B\r\n\x0c");
-  EXPECT_EQ(runtime->driverStarts(), 3u);
-  EXPECT_EQ(runtime->storage().liveTexts(), 0u);
+  EXPECT_EQ(program->driverStarts(), 3u);
+  EXPECT_EQ(program->storage().liveTexts(), 0u);
 }
 
 }  // namespace

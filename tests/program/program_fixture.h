@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/virtual/virtual_machine.h"
-#include "runtime/lifecycle.h"
+#include "program/program.h"
 
 namespace tarvelin::testing {
 
@@ -30,8 +30,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   ExitKind run(RuntimeOptions options = {}) {
-    runtime = std::make_unique<Runtime>(vm, options);
-    return runtime->startRuntime();
+    program = std::make_unique<Program>(vm, options);
+    return program->run();
   }
 
   // Typed with Enter at the next prompt; `then` may type ahead what follows.
@@ -78,7 +78,7 @@ class ProgramTest : public ::testing::Test {
   std::string row(int r) const { return vm.rowText(r); }
 
   VirtualMachine vm;
-  std::unique_ptr<Runtime> runtime;
+  std::unique_ptr<Program> program;
 
  private:
   struct Answer {

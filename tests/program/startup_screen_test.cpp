@@ -84,6 +84,7 @@ TEST_F(ProgramTest, StartupScreenAfterARestartIsTheSameAsAfterLoading) {
 }
 
 struct EndingAnswer {
+  const char* name;
   const char* typed;
 };
 
@@ -97,8 +98,13 @@ TEST_P(EndingAnswerTest, AnAnswerThatGivesTheEmptyTextEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EndingAnswerTest,
-                         ::testing::Values(EndingAnswer{""}, EndingAnswer{"     "},
-                                           EndingAnswer{"\"\""}, EndingAnswer{"\""}));
+                         ::testing::Values(EndingAnswer{"Nothing", ""},
+                                           EndingAnswer{"Blanks", "     "},
+                                           EndingAnswer{"EmptyQuotes", "\"\""},
+                                           EndingAnswer{"OneQuote", "\""}),
+                         [](const ::testing::TestParamInfo<EndingAnswer>& test) {
+                           return std::string(test.param.name);
+                         });
 
 TEST_F(ProgramTest, MalformedAnswerAsksAgainWithTheSamePrompt) {
   answer("a,b");

@@ -80,11 +80,11 @@ class LongRun {
  private:
   std::string atPrompt(std::size_t prompt) {
     promptsSeen_ = prompt + 1;
-    Runtime& runtime = rig_.runtime();
-    const bool clean = runtime.storage().liveTexts() == 0 && runtime.storage().bytesInUse() == 0 &&
-                       runtime.devices().openChannels() == 0 && rig_.vm.openFiles() == 0 &&
-                       runtime.errorTrap().lastErrorCode() == 0 &&
-                       !runtime.errorTrap().inHandler() && runtime.driverStarts() == prompt + 1 &&
+    Program& program = rig_.program();
+    const bool clean = program.storage().liveTexts() == 0 && program.storage().bytesInUse() == 0 &&
+                       program.devices().openChannels() == 0 && rig_.vm.openFiles() == 0 &&
+                       program.errorTrap().lastErrorCode() == 0 &&
+                       !program.errorTrap().inHandler() && program.driverStarts() == prompt + 1 &&
                        (!checkPlatform_ || checkPlatform_(prompt));
     note(!clean, failedChecks_, firstFailedCheck_, prompt);
     if (current_ != nullptr) finishStep(prompt);

@@ -34,8 +34,8 @@ void Rig::answers(std::vector<std::string> names) {
 
 ExitKind Rig::run(RuntimeOptions options) {
   prompts_ = 0;
-  runtime_ = std::make_unique<Runtime>(*this, options);
-  const ExitKind kind = runtime_->startRuntime();
+  program_ = std::make_unique<Program>(*this, options);
+  const ExitKind kind = program_->run();
   if (hostPrinter_ != nullptr) hostPrinter_->onIdle();
   return kind;
 }

@@ -20,7 +20,7 @@
 #include "platform/host/printer/host_printer.h"
 #include "platform/platform.h"
 #include "platform/virtual/virtual_machine.h"
-#include "runtime/lifecycle.h"
+#include "program/program.h"
 
 namespace tarvelin::reliability {
 
@@ -47,7 +47,7 @@ class Rig final : public platform::Platform {
   ExitKind run(RuntimeOptions options = {});
 
   // The run-time of the run in progress, or of the last one.
-  Runtime& runtime() { return *runtime_; }
+  Program& program() { return *program_; }
   const std::vector<int>& errorsShown() const { return errorsShown_; }
 
   platform::VirtualMachine vm;
@@ -73,7 +73,7 @@ class Rig final : public platform::Platform {
   std::vector<int> errorsShown_;
   bool keepErrors_ = true;
   std::size_t prompts_ = 0;
-  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<Program> program_;
 };
 
 // A host printer target with a tap on its input: it counts the bytes the program sends, lets

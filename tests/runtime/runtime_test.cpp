@@ -55,7 +55,11 @@ TEST_P(CriticalErrorTest, CriticalDiskErrorIsRaisedFromTheFailingOpen) {
 
 INSTANTIATE_TEST_SUITE_P(DosErrors, CriticalErrorTest,
                          ::testing::Values(DiskFault{0, 70}, DiskFault{2, 71}, DiskFault{7, 72},
-                                           DiskFault{12, 72}));
+                                           DiskFault{12, 72}),
+                         [](const ::testing::TestParamInfo<DiskFault>& test) {
+                           return "DosError" + std::to_string(test.param.dosError) + "Raises" +
+                                  std::to_string(test.param.code);
+                         });
 
 struct TrapCase {
   Event event;
@@ -80,7 +84,11 @@ TEST_P(ProcessorTrapTest, ProcessorTrapDuringAListingIsTrapped) {
 
 INSTANTIATE_TEST_SUITE_P(Traps, ProcessorTrapTest,
                          ::testing::Values(TrapCase{Event::DivideError, 11},
-                                           TrapCase{Event::OverflowTrap, 6}));
+                                           TrapCase{Event::OverflowTrap, 6}),
+                         [](const ::testing::TestParamInfo<TrapCase>& test) {
+                           return test.param.event == Event::DivideError ? "DivideError"
+                                                                         : "OverflowTrap";
+                         });
 
 TEST_F(ProgramTest, FatalReportClosesTheChannelsAndEndsAbnormally) {
   vm.addFile("A.TXT", "10 A\r\n" + std::string(122, 'B') + "\r\n\x1a");
@@ -111,23 +119,23 @@ TEST_F(ProgramTest, TextTooBigForTheStorageIsOutOfStringSpace) {
 }
 
 TEST_F(ProgramTest, StorageDamagedAtAReleaseEndsWithTheInternalReport) {
-  runtime = std::make_unique<Runtime>(vm);
+  program = std::make_unique<Program>(vm);
   {
-    TextValue damaged = runtime->storage().make("damaged");
-    runtime->storage().damageBackReferenceForTest(damaged);
+    TextValue damaged = program->storage().make("damaged");
+    program->storage().damageBackReferenceForTest(damaged);
   }
-  EXPECT_EQ(runtime->startRuntime(), ExitKind::Internal);
+  EXPECT_EQ(program->run(), ExitKind::Internal);
   EXPECT_EQ(row(1), "");
   EXPECT_EQ(row(2), "Internal Error - String Space Corrupt");
   EXPECT_EQ(vm.cursorRow(), 3);
 }
 
 TEST_F(ProgramTest, StorageDamagedWhileCompactingEndsWithTheGcReport) {
-  runtime = std::make_unique<Runtime>(vm, RuntimeOptions{64});
-  TextValue kept = runtime->storage().make(std::string(40, 'k'));
-  runtime->storage().damageBlockLengthForTest(kept);
+  program = std::make_unique<Program>(vm, RuntimeOptions{64});
+  TextValue kept = program->storage().make(std::string(40, 'k'));
+  program->storage().damageBlockLengthForTest(kept);
   answer(std::string(22, 'n'));  // its text needs the room only compaction could give
-  EXPECT_EQ(runtime->startRuntime(), ExitKind::Internal);
+  EXPECT_EQ(program->run(), ExitKind::Internal);
   EXPECT_EQ(row(18), "Internal Error - String Space Corrupt during G.C.");
 }
 
@@ -135,7 +143,7 @@ TEST_F(ProgramTest, RestartReleasesEveryText) {
   vm.addFile("A.TXT", "10 A\r\n20 B\r\n\x1a");
   std::size_t liveAtSecondPrompt = 99;
   answer("a.txt");
-  answer("", [&] { liveAtSecondPrompt = runtime->storage().liveTexts(); });
+  answer("", [&] { liveAtSecondPrompt = program->storage().liveTexts(); });
   EXPECT_EQ(run(), ExitKind::Normal);
   EXPECT_EQ(liveAtSecondPrompt, 0u);
 }

@@ -67,9 +67,8 @@ class HostDisk final : public platform::Disk {
   UniqueFd openDriveDirectory(std::uint8_t drive);
   void fillWindow(OpenFile& file, std::uint64_t offset);
   // A record that does not lie whole in the window: it takes a new window, or it is the
-  // last, partial record, or there is none. Kept out of readRecord, whose every call would
-  // otherwise pay for what these few need.
-  [[gnu::noinline]] platform::RecordRead readRecordBeyondWindow(
+  // last, partial record, or there is none.
+  platform::RecordRead readRecordBeyondWindow(
       OpenFile& open, std::uint64_t offset, std::span<std::uint8_t, platform::kRecordBytes> buffer);
 
   DriveMap drives_;

@@ -2,14 +2,15 @@
 
 #include <vector>
 
-#include "devices/channels.h"
-#include "runtime/text_storage.h"
+#include "platform/bytes.h"
+#include "platform/control_codes.h"
+#include "platform/file_names.h"
 
 namespace tarvelin::host {
 
 namespace {
 
-constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kNameLength = platform::kNamePositions;
 
 std::uint8_t foldCase(std::uint8_t byte) {
   return (byte >= 'a' && byte <= 'z') ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
@@ -44,7 +45,7 @@ bool exactMatch(const BlankFilledName& typed, std::string_view entry, bool caseB
 
 bool nameAllowed(const BlankFilledName& typed) {
   for (const std::uint8_t byte : typed) {
-    if (byte == '/' || byte < 0x20) return false;
+    if (byte == '/' || platform::control::isControl(byte)) return false;
   }
   return true;
 }
@@ -56,7 +57,8 @@ bool exactNameMatch(const BlankFilledName& typed, std::string_view entry) {
 }
 
 bool filledNameMatch(const BlankFilledName& typed, std::string_view entry) {
-  const std::optional<DiskFileName> filled = fillDiskFileName(bytesOf(entry), 0);
+  const std::optional<platform::FileControlName> filled =
+      platform::fillFileControlName(bytesOf(entry), 0);
   if (!filled) return false;
   const std::string_view filledName(reinterpret_cast<const char*>(filled->name.data()),
                                     filled->name.size());

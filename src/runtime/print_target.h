@@ -1,7 +1,7 @@
 #pragma once
 
 // The print operation shared by the screen and the printer: the current print target, the
-// fitting rule for items, numbers and the line end.
+// input selection, the fitting rule for items, numbers and the line end.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,11 @@
 
 namespace tarvelin {
 
-struct Channel;
+// What an input selection names: a channel of the devices, which the line reader reads.
+class InputSource {
+ protected:
+  ~InputSource() = default;
+};
 
 // What follows a print item.
 enum class ItemEnd { Stay, LineEnd };
@@ -52,13 +56,13 @@ class Printing {
     target_ = &target;
     input_ = nullptr;
   }
-  // Makes `channel` the input selection; the print target ends.
-  void selectInput(Channel& channel) {
-    input_ = &channel;
+  // Makes `source` the input selection; the print target ends.
+  void selectInput(InputSource& source) {
+    input_ = &source;
     target_ = nullptr;
   }
   PrintTarget* currentTarget() const { return target_; }
-  Channel* inputSelection() const { return input_; }
+  const InputSource* inputSelection() const { return input_; }
 
   void printText(const TextValue& text, ItemEnd end) { printText(text.bytes(), end); }
   void printText(Bytes text, ItemEnd end);
@@ -71,7 +75,7 @@ class Printing {
   void fit(PrintTarget& target, std::size_t length);
 
   PrintTarget* target_ = nullptr;
-  Channel* input_ = nullptr;
+  InputSource* input_ = nullptr;
 };
 
 }  // namespace tarvelin

@@ -1,4 +1,6 @@
-#include "console/printing.h"
+#include "runtime/print_target.h"
+
+#include <algorithm>
 
 #include <stdexcept>
 

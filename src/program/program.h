@@ -1,0 +1,71 @@
+#pragma once
+
+// The whole program on one machine: it builds and owns every single instance, wires each to
+// the ones it uses, and hands the run-time frame the parts it starts, restarts and ends.
+
+#include "console/keyboard.h"
+#include "console/line_entry.h"
+#include "console/screen.h"
+#include "console/tones.h"
+#include "devices/channels.h"
+#include "devices/line_reader.h"
+#include "devices/printer.h"
+#include "driver/driver.h"
+#include "platform/platform.h"
+#include "runtime/errors.h"
+#include "runtime/lifecycle.h"
+#include "runtime/print_target.h"
+#include "runtime/text_storage.h"
+
+namespace tarvelin {
+
+class Program final : private ProgramParts, private ReportScreen {
+ public:
+  explicit Program(platform::Platform& platform, RuntimeOptions options = {});
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Runs the whole program; returns how it ended once the end sequence is done.
+  ExitKind run() { return runtime_.startRuntime(); }
+
+  // The instances, for the tests that look inside.
+  Runtime& runtime() { return runtime_; }
+  TextStorage& storage() { return runtime_.storage(); }
+  ErrorTrap& errorTrap() { return runtime_.errorTrap(); }
+  const BreakFlag& breakFlag() const { return runtime_.breakFlag(); }
+  std::size_t driverStarts() const { return runtime_.driverStarts(); }
+  TextScreen& screen() { return screen_; }
+  Keyboard& keyboard() { return keyboard_; }
+  LineEntry& lineEntry() { return lineEntry_; }
+  Devices& devices() { return devices_; }
+  PrinterOutput& printerOutput() { return printer_; }
+  Driver& driver() { return driver_; }
+
+ private:
+  void startScreen() override;
+  void startDevices() override;
+  [[noreturn]] void runDriver() override;
+  void clearDriverVariables() override;
+  void closeAllChannels() override;
+  void stopSound() override;
+  void silenceFromInterrupt() noexcept override;
+  void restoreScreen(bool normalEnd) override;
+  void showCursorAtEnd() override;
+
+  void writeReportChar(std::uint8_t code) override;
+  void writeReportText(std::string_view text) override;
+  void endReportLine() override;
+
+  Runtime runtime_;
+  Printing printing_;
+  Tones tones_;
+  TextScreen screen_;
+  Keyboard keyboard_;
+  LineEntry lineEntry_;
+  Devices devices_;
+  PrinterOutput printer_;
+  LineReader lineReader_;
+  Driver driver_;
+};
+
+}  // namespace tarvelin

@@ -210,7 +210,7 @@ void TextScreen::printLineEnd() {
   sendCursor();
 }
 
-void TextScreen::printCharsThenLineEnd(Bytes text) {
+void TextScreen::printWithLineEnd(Bytes text) {
   // The cursor sent after the text's last character is the one the line end sends before it
   // acts, so the line end only moves it on.
   sendCursor();

@@ -65,7 +65,7 @@ class TextScreen final : public PrintTarget {
   void printChar(std::uint8_t code) override { writeScreenChar(code); }
   void printChars(Bytes text) override { writeScreenText(text); }
   void printLineEnd() override;
-  void printCharsThenLineEnd(Bytes text) override;
+  void printWithLineEnd(Bytes text) override;
 
  private:
   void sendCursor();

@@ -132,7 +132,7 @@ void PrinterOutput::writePrinterText(Bytes text) {
   }
 }
 
-void PrinterOutput::printCharsThenLineEnd(Bytes text) {
+void PrinterOutput::printWithLineEnd(Bytes text) {
   DeviceEntry& entry = availablePrinter();
   const PrinterTargetSettings& target = devices_.printerTarget();
   // The common listed line: printable bytes that stop short of the last column, so the

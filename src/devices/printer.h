@@ -33,7 +33,7 @@ class PrinterOutput final : public PrintTarget {
   void printChar(std::uint8_t code) override { writePrinterByte(code); }
   void printChars(Bytes text) override { writePrinterText(text); }
   void printLineEnd() override { writePrinterByte(0x0D); }
-  void printCharsThenLineEnd(Bytes text) override;
+  void printWithLineEnd(Bytes text) override;
 
  private:
   // LPT1's row; raises 68 "Device Unavailable" when it has no port.

@@ -31,7 +31,7 @@ void Printing::printText(Bytes text, ItemEnd end) {
   PrintTarget& out = target();
   fit(out, text.size());
   if (end == ItemEnd::LineEnd) {
-    out.printCharsThenLineEnd(text);
+    out.printWithLineEnd(text);
   } else {
     out.printChars(text);
   }

@@ -38,7 +38,7 @@ class PrintTarget {
   virtual void printLineEnd() = 0;
   // An item and the line end after it, exactly as printChars and then printLineEnd; a target
   // that can send both at once saves a call per line.
-  virtual void printCharsThenLineEnd(Bytes text) {
+  virtual void printWithLineEnd(Bytes text) {
     printChars(text);
     printLineEnd();
   }

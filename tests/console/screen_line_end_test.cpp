@@ -29,7 +29,7 @@ TEST_P(ScreenItemThenLineEndTest, LeavesTheScreenAsTheCharactersAndACarriageRetu
     for (int r = 1; r <= 25; ++r) rig->fillRow(r, static_cast<char>('A' + r));
     rig->screen.setCursor(c.start);
   }
-  joined.screen.printCharsThenLineEnd(bytesOf(c.text));
+  joined.screen.printWithLineEnd(bytesOf(c.text));
   for (char code : c.text) apart.screen.writeScreenChar(static_cast<std::uint8_t>(code));
   apart.screen.writeScreenChar(0x0D);
 
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OwnCursorCase{"text", [](TextScreen& s) { s.printChars(bytesOf("abc")); }, "abc", 5, 13},
         OwnCursorCase{"text and line end",
-                      [](TextScreen& s) { s.printCharsThenLineEnd(bytesOf("abc")); }, "abc", 6, 1},
+                      [](TextScreen& s) { s.printWithLineEnd(bytesOf("abc")); }, "abc", 6, 1},
         OwnCursorCase{"line end alone", [](TextScreen& s) { s.printLineEnd(); }, "   ", 6, 1}));
 
 }  // namespace

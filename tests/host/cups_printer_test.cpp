@@ -1,12 +1,17 @@
 #include "platform/host/printer/cups_printer.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "cups_server.h"
 #include "listing_printer.h"
 #include "platform/host/printer/cups_pdf_printer.h"
@@ -18,6 +23,7 @@ namespace {
 
 using host::CupsQueueState;
 using host::HostPrinter;
+using Clock = std::chrono::steady_clock;
 
 constexpr ErrorCode kDeviceTimeout = 24;
 constexpr ErrorCode kDeviceFault = 25;
@@ -162,15 +168,99 @@ TEST(CupsQueueSetupTest, MissingQueueHasNoPortAndSaysWhich) {
   EXPECT_EQ(listing.print(sampleListing(1)), kDeviceUnavailable);
 }
 
-TEST(CupsQueueSetupTest, NoServerHasNoPortAndSaysWhy) {
-  CupsServer server;  // configured, never started
+struct TransportCase {
+  const char* name;
+  Transport transport;
+};
+
+class CupsTransportTest : public ::testing::TestWithParam<TransportCase> {};
+
+TEST_P(CupsTransportTest, ListingArrivesAsSent) {
+  CupsServer server({{"raw"}}, GetParam().transport);
+  server.start();
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  const auto lines = sampleListing(120);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+  EXPECT_EQ(server.jobTypes(), std::vector<std::string>{kRawFormat});
+}
+
+TEST_P(CupsTransportTest, NoServerHasNoPortAndSaysWhere) {
+  CupsServer server({{"raw"}}, GetParam().transport);  // configured, never started
   auto printer = openTarget("lp:raw");
   EXPECT_FALSE(printer->portPresent(0));
   const std::string reason = printer->unavailableReason();
   EXPECT_NE(reason.find("\"raw\""), std::string::npos) << reason;
-  EXPECT_NE(reason.find(server.socketPath()), std::string::npos) << reason;
+  EXPECT_NE(reason.find(server.address()), std::string::npos) << reason;
   ListingPrinter listing(*printer);
   EXPECT_EQ(listing.print(sampleListing(1)), kDeviceUnavailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CupsTransportTest,
+                         ::testing::Values(TransportCase{"LocalSocket", Transport::LocalSocket},
+                                           TransportCase{"LoopbackTcp", Transport::LoopbackTcp}),
+                         host::testing::CaseName{});
+
+TEST(CupsQueueSetupTest, StaleMediaEmptyOnAnIdleEnabledQueuePrints) {
+  CupsServer server({{"raw", true, false, "media-empty-error"}});
+  server.start();
+  // The reason really is there, on a queue that is idle and takes jobs, as lpstat shows it
+  // after the paper was put in and the queue enabled again.
+  const std::optional<CupsQueueState> before = server.state("raw");
+  ASSERT_TRUE(before);
+  ASSERT_NE(before->reasons.find("media-empty-error"), std::string::npos) << before->reasons;
+  ASSERT_FALSE(stopped(*before));
+  ASSERT_TRUE(before->accepting);
+
+  auto printer = openTarget("lp:raw");
+  const auto lines = sampleListing(3);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+}
+
+// A server that stops answering: the kernel still takes the connection and the request,
+// and nothing ever comes back.
+TEST(CupsFrozenServerTest, IsATimeOutAfterTheTimeOutAndPrintsOnceItAnswersAgain) {
+  CupsServer server;
+  server.start();
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  ListingPrinter listing(*printer);
+
+  server.freeze();
+  const auto began = Clock::now();
+  EXPECT_EQ(listing.print(sampleListing(2)), kDeviceTimeout);
+  const auto waited = Clock::now() - began;
+  printer->onIdle();
+  // The printer time-out itself, and not much more: no request waits out libcups's own limit.
+  EXPECT_GE(waited, host::kPrinterTimeOut);
+  EXPECT_LT(waited, std::chrono::seconds(25));
+
+  server.proceed();
+  const auto lines = sampleListing(4);
+  EXPECT_EQ(listing.print(lines), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+}
+
+TEST(CupsFrozenServerTest, AWaitGivenUpByTheHostEndsAtOnceAsATimeOut) {
+  CupsServer server;
+  server.start();
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  int asked = 0;
+  printer->setWaitCheck([&] { return ++asked < 3; });
+  server.freeze();
+  ListingPrinter listing(*printer);
+  const auto began = Clock::now();
+  EXPECT_EQ(listing.print(sampleListing(2)), kDeviceTimeout);
+  // Asked until it said no, and not again: the request gave up at its answer.
+  EXPECT_EQ(asked, 3);
+  EXPECT_LT(Clock::now() - began, host::kPrinterTimeOut / 2);
 }
 
 TEST_F(CupsPrinterTest, RenderedJobGoesOutAsANormalPdfJob) {

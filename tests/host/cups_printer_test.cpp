@@ -143,19 +143,82 @@ TEST(CupsQueueSetupTest, RejectingQueueIsATimeOut) {
   EXPECT_EQ(listing.print(sampleListing(1)), kDeviceTimeout);
 }
 
-TEST(CupsQueueSetupTest, PlainLpUsesTheDefaultQueue) {
-  CupsServer server({{"raw"}, {"office", true, true}});
+// A variable of the environment set, or unset, while it lives, and put back after.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct DefaultCase {
+  const char* name;
+  std::optional<std::string> lpdest;
+  std::optional<std::string> printer;
+  std::string userLpoptions;    // ~/.cups/lpoptions
+  std::string systemLpoptions;  // lpoptions in the CUPS server root
+  const char* queue;            // where the job goes
+};
+
+class DefaultQueueTest : public ::testing::TestWithParam<DefaultCase> {};
+
+TEST_P(DefaultQueueTest, PlainLpPrintsOnTheDefaultTheUserChose) {
+  const DefaultCase& c = GetParam();
+  CupsServer server({{"raw"}, {"draft"}, {"office", true, true}});
   server.start();
-  ::unsetenv("LPDEST");
-  ::unsetenv("PRINTER");
+  TempDir home;
+  TempDir root;
+  std::filesystem::create_directories(home / ".cups");
+  writeFile(home / ".cups" / "lpoptions", c.userLpoptions);
+  writeFile(root / "lpoptions", c.systemLpoptions);
+  const ScopedVariable lpdest("LPDEST", c.lpdest);
+  const ScopedVariable printerVariable("PRINTER", c.printer);
+  const ScopedVariable homeVariable("HOME", home.path().string());
+  const ScopedVariable rootVariable("CUPS_SERVERROOT", root.path().string());
+
   auto printer = openTarget("lp");
   ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
   const auto lines = sampleListing(2);
   ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
   ASSERT_TRUE(server.waitForJobs(1));
-  EXPECT_EQ(server.jobQueues(), std::vector<std::string>{"office"});
+  EXPECT_EQ(server.jobQueues(), std::vector<std::string>{c.queue});
   EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DefaultQueueTest,
+    ::testing::Values(
+        DefaultCase{"TheServersDefault", {}, {}, "", "", "office"},
+        DefaultCase{"Lpdest", "raw", "draft", "Default draft\n", "", "raw"},
+        DefaultCase{"LpdestWithAnInstance", "raw/twice", {}, "", "", "raw"},
+        DefaultCase{"Printer", {}, "raw", "Default draft\n", "", "raw"},
+        DefaultCase{"PrinterLpIsNoQueue", {}, "lp", "", "", "office"},
+        DefaultCase{"UserLpoptions",
+                    {},
+                    {},
+                    "Dest office sides=two-sided-long-edge\nDefault raw/copies copies=2\n",
+                    "Default draft\n",
+                    "raw"},
+        DefaultCase{"SystemLpoptions", {}, {}, "Dest raw\n", "default draft\n", "draft"}),
+    host::testing::CaseName{});
 
 TEST(CupsQueueSetupTest, MissingQueueHasNoPortAndSaysWhich) {
   CupsServer server;
@@ -245,6 +308,39 @@ TEST(CupsFrozenServerTest, IsATimeOutAfterTheTimeOutAndPrintsOnceItAnswersAgain)
   printer->onIdle();
   ASSERT_TRUE(server.waitForJobs(1));
   EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+}
+
+TEST(CupsFrozenServerTest, AJobTheServerStopsTakingIsATimeOutAndTheNextListingPrints) {
+  CupsServer server;
+  server.start();
+  constexpr std::chrono::seconds kShortTimeOut{2};
+  auto printer = host::openCupsPrinter("raw", {}, kShortTimeOut);
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  // The job is open on the server before it freezes; then the bytes fill what the kernel
+  // holds for the connection, and nobody takes more.
+  ASSERT_FALSE(platform::printer_status::refusesByte(printer->printChar(0, 0x0F)));
+  server.freeze();
+  const std::vector<std::uint8_t> block(64 * 1024, 'x');
+  constexpr std::size_t kFarMoreThanTheKernelHolds = 64u << 20;
+  std::uint8_t status = platform::printer_status::kReady;
+  const auto began = Clock::now();
+  for (std::size_t sent = 0; sent < kFarMoreThanTheKernelHolds; sent += block.size()) {
+    status = printer->printChars(0, block).status;
+    if (platform::printer_status::refusesByte(status)) break;
+  }
+  EXPECT_EQ(status, platform::printer_status::kTimeOut);
+  EXPECT_LT(Clock::now() - began, kShortTimeOut + std::chrono::seconds(5));
+  printer->onIdle();
+
+  server.proceed();
+  ListingPrinter listing(*printer);
+  const auto lines = sampleListing(3);
+  EXPECT_EQ(listing.print(lines), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForState("raw", [&](const CupsQueueState&) {
+    const auto jobs = server.jobs();
+    return !jobs.empty() && jobs.back() == expectedBytes(lines);
+  }));
 }
 
 TEST(CupsFrozenServerTest, AWaitGivenUpByTheHostEndsAtOnceAsATimeOut) {

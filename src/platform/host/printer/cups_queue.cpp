@@ -1,5 +1,7 @@
 #include "platform/host/printer/cups_queue.h"
 
+#include <strings.h>
+
 #include <array>
 #include <cstdlib>
 #include <fstream>

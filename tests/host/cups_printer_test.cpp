@@ -1,12 +1,17 @@
 #include "platform/host/printer/cups_printer.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "cups_server.h"
 #include "listing_printer.h"
 #include "platform/host/printer/cups_pdf_printer.h"
@@ -18,6 +23,7 @@ namespace {
 
 using host::CupsQueueState;
 using host::HostPrinter;
+using Clock = std::chrono::steady_clock;
 
 constexpr ErrorCode kDeviceTimeout = 24;
 constexpr ErrorCode kDeviceFault = 25;
@@ -137,19 +143,82 @@ TEST(CupsQueueSetupTest, RejectingQueueIsATimeOut) {
   EXPECT_EQ(listing.print(sampleListing(1)), kDeviceTimeout);
 }
 
-TEST(CupsQueueSetupTest, PlainLpUsesTheDefaultQueue) {
-  CupsServer server({{"raw"}, {"office", true, true}});
+// A variable of the environment set, or unset, while it lives, and put back after.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct DefaultCase {
+  const char* name;
+  std::optional<std::string> lpdest;
+  std::optional<std::string> printer;
+  std::string userLpoptions;    // ~/.cups/lpoptions
+  std::string systemLpoptions;  // lpoptions in the CUPS server root
+  const char* queue;            // where the job goes
+};
+
+class DefaultQueueTest : public ::testing::TestWithParam<DefaultCase> {};
+
+TEST_P(DefaultQueueTest, PlainLpPrintsOnTheDefaultTheUserChose) {
+  const DefaultCase& c = GetParam();
+  CupsServer server({{"raw"}, {"draft"}, {"office", true, true}});
   server.start();
-  ::unsetenv("LPDEST");
-  ::unsetenv("PRINTER");
+  TempDir home;
+  TempDir root;
+  std::filesystem::create_directories(home / ".cups");
+  writeFile(home / ".cups" / "lpoptions", c.userLpoptions);
+  writeFile(root / "lpoptions", c.systemLpoptions);
+  const ScopedVariable lpdest("LPDEST", c.lpdest);
+  const ScopedVariable printerVariable("PRINTER", c.printer);
+  const ScopedVariable homeVariable("HOME", home.path().string());
+  const ScopedVariable rootVariable("CUPS_SERVERROOT", root.path().string());
+
   auto printer = openTarget("lp");
   ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
   const auto lines = sampleListing(2);
   ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
   ASSERT_TRUE(server.waitForJobs(1));
-  EXPECT_EQ(server.jobQueues(), std::vector<std::string>{"office"});
+  EXPECT_EQ(server.jobQueues(), std::vector<std::string>{c.queue});
   EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DefaultQueueTest,
+    ::testing::Values(
+        DefaultCase{"TheServersDefault", {}, {}, "", "", "office"},
+        DefaultCase{"Lpdest", "raw", "draft", "Default draft\n", "", "raw"},
+        DefaultCase{"LpdestWithAnInstance", "raw/twice", {}, "", "", "raw"},
+        DefaultCase{"Printer", {}, "raw", "Default draft\n", "", "raw"},
+        DefaultCase{"PrinterLpIsNoQueue", {}, "lp", "", "", "office"},
+        DefaultCase{"UserLpoptions",
+                    {},
+                    {},
+                    "Dest office sides=two-sided-long-edge\nDefault raw/copies copies=2\n",
+                    "Default draft\n",
+                    "raw"},
+        DefaultCase{"SystemLpoptions", {}, {}, "Dest raw\n", "default draft\n", "draft"}),
+    host::testing::CaseName{});
 
 TEST(CupsQueueSetupTest, MissingQueueHasNoPortAndSaysWhich) {
   CupsServer server;
@@ -162,15 +231,132 @@ TEST(CupsQueueSetupTest, MissingQueueHasNoPortAndSaysWhich) {
   EXPECT_EQ(listing.print(sampleListing(1)), kDeviceUnavailable);
 }
 
-TEST(CupsQueueSetupTest, NoServerHasNoPortAndSaysWhy) {
-  CupsServer server;  // configured, never started
+struct TransportCase {
+  const char* name;
+  Transport transport;
+};
+
+class CupsTransportTest : public ::testing::TestWithParam<TransportCase> {};
+
+TEST_P(CupsTransportTest, ListingArrivesAsSent) {
+  CupsServer server({{"raw"}}, GetParam().transport);
+  server.start();
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  const auto lines = sampleListing(120);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+  EXPECT_EQ(server.jobTypes(), std::vector<std::string>{kRawFormat});
+}
+
+TEST_P(CupsTransportTest, NoServerHasNoPortAndSaysWhere) {
+  CupsServer server({{"raw"}}, GetParam().transport);  // configured, never started
   auto printer = openTarget("lp:raw");
   EXPECT_FALSE(printer->portPresent(0));
   const std::string reason = printer->unavailableReason();
   EXPECT_NE(reason.find("\"raw\""), std::string::npos) << reason;
-  EXPECT_NE(reason.find(server.socketPath()), std::string::npos) << reason;
+  EXPECT_NE(reason.find(server.address()), std::string::npos) << reason;
   ListingPrinter listing(*printer);
   EXPECT_EQ(listing.print(sampleListing(1)), kDeviceUnavailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CupsTransportTest,
+                         ::testing::Values(TransportCase{"LocalSocket", Transport::LocalSocket},
+                                           TransportCase{"LoopbackTcp", Transport::LoopbackTcp}),
+                         host::testing::CaseName{});
+
+TEST(CupsQueueSetupTest, StaleMediaEmptyOnAnIdleEnabledQueuePrints) {
+  CupsServer server({{"raw", true, false, "media-empty-error"}});
+  server.start();
+  // The reason really is there, on a queue that is idle and takes jobs, as lpstat shows it
+  // after the paper was put in and the queue enabled again.
+  const std::optional<CupsQueueState> before = server.state("raw");
+  ASSERT_TRUE(before);
+  ASSERT_NE(before->reasons.find("media-empty-error"), std::string::npos) << before->reasons;
+  ASSERT_FALSE(stopped(*before));
+  ASSERT_TRUE(before->accepting);
+
+  auto printer = openTarget("lp:raw");
+  const auto lines = sampleListing(3);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+}
+
+// A server that stops answering: the kernel still takes the connection and the request,
+// and nothing ever comes back.
+TEST(CupsFrozenServerTest, IsATimeOutAfterTheTimeOutAndPrintsOnceItAnswersAgain) {
+  CupsServer server;
+  server.start();
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  ListingPrinter listing(*printer);
+
+  server.freeze();
+  const auto began = Clock::now();
+  EXPECT_EQ(listing.print(sampleListing(2)), kDeviceTimeout);
+  const auto waited = Clock::now() - began;
+  printer->onIdle();
+  // The printer time-out itself, and not much more: no request waits out libcups's own limit.
+  EXPECT_GE(waited, host::kPrinterTimeOut);
+  EXPECT_LT(waited, std::chrono::seconds(25));
+
+  server.proceed();
+  const auto lines = sampleListing(4);
+  EXPECT_EQ(listing.print(lines), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
+}
+
+TEST(CupsFrozenServerTest, AJobTheServerStopsTakingIsATimeOutAndTheNextListingPrints) {
+  CupsServer server;
+  server.start();
+  constexpr std::chrono::seconds kShortTimeOut{2};
+  auto printer = host::openCupsPrinter("raw", {}, kShortTimeOut);
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  // The job is open on the server before it freezes; then the bytes fill what the kernel
+  // holds for the connection, and nobody takes more.
+  ASSERT_FALSE(platform::printer_status::refusesByte(printer->printChar(0, 0x0F)));
+  server.freeze();
+  const std::vector<std::uint8_t> block(64 * 1024, 'x');
+  constexpr std::size_t kFarMoreThanTheKernelHolds = 64u << 20;
+  std::uint8_t status = platform::printer_status::kReady;
+  const auto began = Clock::now();
+  for (std::size_t sent = 0; sent < kFarMoreThanTheKernelHolds; sent += block.size()) {
+    status = printer->printChars(0, block).status;
+    if (platform::printer_status::refusesByte(status)) break;
+  }
+  EXPECT_EQ(status, platform::printer_status::kTimeOut);
+  EXPECT_LT(Clock::now() - began, kShortTimeOut + std::chrono::seconds(5));
+  printer->onIdle();
+
+  server.proceed();
+  ListingPrinter listing(*printer);
+  const auto lines = sampleListing(3);
+  EXPECT_EQ(listing.print(lines), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForState("raw", [&](const CupsQueueState&) {
+    const auto jobs = server.jobs();
+    return !jobs.empty() && jobs.back() == expectedBytes(lines);
+  }));
+}
+
+TEST(CupsFrozenServerTest, AWaitGivenUpByTheHostEndsAtOnceAsATimeOut) {
+  CupsServer server;
+  server.start();
+  auto printer = openTarget("lp:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  int asked = 0;
+  printer->setWaitCheck([&] { return ++asked < 3; });
+  server.freeze();
+  ListingPrinter listing(*printer);
+  const auto began = Clock::now();
+  EXPECT_EQ(listing.print(sampleListing(2)), kDeviceTimeout);
+  // Asked until it said no, and not again: the request gave up at its answer.
+  EXPECT_EQ(asked, 3);
+  EXPECT_LT(Clock::now() - began, host::kPrinterTimeOut / 2);
 }
 
 TEST_F(CupsPrinterTest, RenderedJobGoesOutAsANormalPdfJob) {

@@ -1,10 +1,13 @@
 #include "cups_server.h"
 
+#include <arpa/inet.h>
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,23 +98,47 @@ struct HttpCloser {
 };
 using Connection = std::unique_ptr<http_t, HttpCloser>;
 
-Connection connectTo(const std::string& socket) {
-  return Connection(httpConnect2(socket.c_str(), ippPort(), nullptr, AF_UNSPEC,
-                                 HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr));
+Connection connectTo(const std::string& host, int port) {
+  return Connection(httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                 1000, nullptr));
+}
+
+// A loopback port nothing listens on now; the kernel does not hand it out again at once.
+int freeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("no loopback port for cupsd");
+  }
+  ::close(fd);
+  return ntohs(address.sin_port);
 }
 
 }  // namespace
 
-CupsServer::CupsServer(std::vector<QueueSetup> queues) : queues_(std::move(queues)) {
+CupsServer::CupsServer(std::vector<QueueSetup> queues, Transport transport)
+    : queues_(std::move(queues)) {
   // Short, so the socket path stays well within what a unix socket allows.
   std::string name = "/tmp/tarvelin-cups-XXXXXX";
   if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = name;
   out_ = root_ / "out";
-  socket_ = (root_ / "cups.sock").string();
+  if (transport == Transport::LoopbackTcp) {
+    host_ = "127.0.0.1";
+    port_ = freeLoopbackPort();
+    address_ = host_ + ":" + std::to_string(port_);
+  } else {
+    host_ = (root_ / "cups.sock").string();
+    port_ = ippPort();
+    address_ = host_;
+  }
   writeConfiguration();
   setBackendMode("print");
-  cupsSetServer(socket_.c_str());
+  cupsSetServer(address_.c_str());
 }
 
 CupsServer::~CupsServer() {
@@ -143,7 +170,7 @@ void CupsServer::writeConfiguration() {
                 "/log/page_log\nDataDir /usr/share/cups\nFileDevice No\nSandboxing Relaxed\n"
                 "SystemGroup root\n");
   writeText(root_ / "etc" / "cupsd.conf",
-            "Listen " + socket_ +
+            "Listen " + address_ +
                 "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultShared No\n"
                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                 "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
@@ -153,8 +180,13 @@ void CupsServer::writeConfiguration() {
   for (const QueueSetup& queue : queues_) {
     printers += std::string(queue.isDefault ? "<DefaultPrinter " : "<Printer ") + queue.name +
                 ">\nDeviceURI capture:" + out_.string() + "\nState Idle\nAccepting " +
-                (queue.accepting ? "Yes" : "No") +
-                "\nShared No\nErrorPolicy stop-printer\n</Printer>\n";
+                (queue.accepting ? "Yes" : "No") + "\n";
+    for (std::string_view rest = queue.reasons; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      printers += "Reason " + std::string(rest.substr(0, comma)) + "\n";
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    printers += "Shared No\nErrorPolicy stop-printer\n</Printer>\n";
   }
   writeText(root_ / "etc" / "printers.conf", printers);
 }
@@ -189,7 +221,7 @@ void CupsServer::start() {
 bool CupsServer::answers() const {
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) == pid_) return false;
-  const Connection http = connectTo(socket_);
+  const Connection http = connectTo(host_, port_);
   if (!http) return false;
   for (const QueueSetup& queue : queues_) {
     cups_dest_t* dest = cupsGetNamedDest(http.get(), queue.name.c_str(), nullptr);
@@ -202,6 +234,8 @@ bool CupsServer::answers() const {
 void CupsServer::stop() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
+  // A frozen server only sees the SIGTERM once it runs again.
+  ::kill(pid_, SIGCONT);
   int status = 0;
   const bool ended =
       waitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, kStopLimit);
@@ -210,6 +244,14 @@ void CupsServer::stop() {
     ::waitpid(pid_, &status, 0);
   }
   pid_ = -1;
+}
+
+void CupsServer::freeze() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void CupsServer::proceed() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 void CupsServer::setBackendMode(std::string_view mode) {
@@ -235,7 +277,7 @@ bool CupsServer::waitForJobs(std::size_t count) const {
 }
 
 std::optional<host::CupsQueueState> CupsServer::state(const std::string& queue) const {
-  const Connection http = connectTo(socket_);
+  const Connection http = connectTo(host_, port_);
   if (!http) return std::nullopt;
   cups_dest_t* dest = cupsGetNamedDest(http.get(), queue.c_str(), nullptr);
   if (dest == nullptr) return std::nullopt;
@@ -267,7 +309,7 @@ void CupsServer::resume(const std::string& queue) {
 }
 
 void CupsServer::adminRequest(int operation, const std::string& queue) {
-  const Connection http = connectTo(socket_);
+  const Connection http = connectTo(host_, port_);
   if (!http) throw std::runtime_error("cupsd does not answer");
   ipp_t* request = ippNewRequest(static_cast<ipp_op_t>(operation));
   const std::string uri = "ipp://localhost/printers/" + queue;
@@ -278,6 +320,19 @@ void CupsServer::adminRequest(int operation, const std::string& queue) {
   if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
     throw std::runtime_error(std::string("CUPS refused an admin request: ") +
                              cupsLastErrorString());
+  }
+}
+
+ServerVariable::ServerVariable(const std::string& value) {
+  if (const char* old = std::getenv("CUPS_SERVER")) old_ = old;
+  ::setenv("CUPS_SERVER", value.c_str(), 1);
+}
+
+ServerVariable::~ServerVariable() {
+  if (old_) {
+    ::setenv("CUPS_SERVER", old_->c_str(), 1);
+  } else {
+    ::unsetenv("CUPS_SERVER");
   }
 }
 

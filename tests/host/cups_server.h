@@ -1,6 +1,7 @@
 #pragma once
 
-// A CUPS scheduler of the test's own: started on a private unix socket with its own
+// A CUPS scheduler of the test's own: started on a private unix socket (or a loopback TCP
+// port, as a network print server) with its own
 // configuration, spool and state directories (nothing of the system's CUPS is touched), with
 // raw queues whose device is a small backend that keeps every job's bytes in a file of its
 // own and that can be told to report the paper out or to fail. libcups in this thread is
@@ -23,11 +24,17 @@ struct QueueSetup {
   std::string name;
   bool accepting = true;
   bool isDefault = false;
+  // printer-state-reasons the queue starts with, comma-separated, as CUPS keeps them across
+  // restarts.
+  std::string reasons = {};
 };
+
+enum class Transport { LocalSocket, LoopbackTcp };
 
 class CupsServer {
  public:
-  explicit CupsServer(std::vector<QueueSetup> queues = {{"raw"}});
+  explicit CupsServer(std::vector<QueueSetup> queues = {{"raw"}},
+                      Transport transport = Transport::LocalSocket);
   CupsServer(const CupsServer&) = delete;
   CupsServer& operator=(const CupsServer&) = delete;
   ~CupsServer();
@@ -36,8 +43,13 @@ class CupsServer {
   void start();
   // Stops it by its process id: SIGTERM, a bounded wait, then SIGKILL.
   void stop();
+  // Freezes it with SIGSTOP, as a server that stops answering: connections are still taken
+  // by the kernel, requests are never answered. proceed() lets it go on with SIGCONT.
+  void freeze();
+  void proceed();
 
-  const std::string& socketPath() const { return socket_; }
+  // Where libcups reaches it, as CUPS_SERVER gives it: the socket's path, or host:port.
+  const std::string& address() const { return address_; }
 
   // What the backend does with the next jobs: "print", "media-empty" (reports
   // media-empty-error and stops the queue) or "fail" (the queue's error policy stops it).
@@ -66,8 +78,22 @@ class CupsServer {
   std::vector<QueueSetup> queues_;
   std::filesystem::path root_;
   std::filesystem::path out_;
-  std::string socket_;
+  std::string host_;
+  int port_ = 0;
+  std::string address_;
   pid_t pid_ = -1;
+};
+
+// CUPS_SERVER for the processes started while it lives, restored after.
+class ServerVariable {
+ public:
+  explicit ServerVariable(const std::string& value);
+  ServerVariable(const ServerVariable&) = delete;
+  ServerVariable& operator=(const ServerVariable&) = delete;
+  ~ServerVariable();
+
+ private:
+  std::optional<std::string> old_;
 };
 
 }  // namespace tarvelin::hosttest

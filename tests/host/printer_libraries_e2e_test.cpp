@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cups_server.h"
 #include "driver/driver.h"
 #include "temp_dir.h"
 #include "tmux_pane.h"
@@ -98,34 +99,17 @@ TEST(PrinterLibrariesEndToEnd, APdfDirectoryBringsInCairoAndFontconfigButNotCups
   EXPECT_TRUE(pane.waitForText("exit status 0")) << pane.picture();
 }
 
-// CUPS_SERVER for the processes started while it lives, restored after.
-class ServerVariable {
- public:
-  explicit ServerVariable(const std::string& value) {
-    if (const char* old = ::getenv("CUPS_SERVER")) old_ = old;
-    ::setenv("CUPS_SERVER", value.c_str(), 1);
-  }
-  ServerVariable(const ServerVariable&) = delete;
-  ServerVariable& operator=(const ServerVariable&) = delete;
-  ~ServerVariable() {
-    if (old_) {
-      ::setenv("CUPS_SERVER", old_->c_str(), 1);
-    } else {
-      ::unsetenv("CUPS_SERVER");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST(PrinterLibrariesEndToEnd, ACupsQueueBringsInCupsAlone) {
-  // A server socket that nothing listens on: the queue is not found, but libcups had to be
-  // loaded to find that out.
-  hosttest::TempDir dir;
-  const ServerVariable server((dir / "cups.sock").string());
+  hosttest::CupsServer server;
+  server.start();
+  const hosttest::ServerVariable variable(server.address());
   TmuxPane pane(80, 25, {"--printer", "lp:raw"});
-  EXPECT_EQ(librariesAtPrompt(pane), (Libraries{kCups, kTerminalLibrary})) << pane.picture();
+  writeListing(pane);
+  const Libraries printing{kCups, kTerminalLibrary};
+  EXPECT_EQ(librariesAtPrompt(pane), printing) << pane.picture();
+
+  listAndWait(pane, [&] { return server.jobs().size() == 1; });
+  EXPECT_EQ(librariesAtPrompt(pane), printing) << pane.picture();
   pane.press({"Enter"});
   EXPECT_TRUE(pane.waitForText("exit status 0")) << pane.picture();
 }

@@ -13,16 +13,28 @@ namespace tarvelin::host {
 #define TARVELIN_CUPS_FUNCTIONS(F) \
   F(cupsCancelJob2)                \
   F(cupsCreateJob)                 \
+  F(cupsDoRequest)                 \
   F(cupsEncryption)                \
   F(cupsFinishDocument)            \
-  F(cupsFreeDests)                 \
-  F(cupsGetNamedDest)              \
-  F(cupsGetOption)                 \
+  F(cupsGetDefault2)               \
+  F(cupsLastErrorString)           \
   F(cupsServer)                    \
   F(cupsStartDocument)             \
+  F(cupsUser)                      \
   F(cupsWriteRequestData)          \
   F(httpClose)                     \
   F(httpConnect2)                  \
+  F(httpSetTimeout)                \
+  F(ippAddString)                  \
+  F(ippAddStrings)                 \
+  F(ippDelete)                     \
+  F(ippFindAttribute)              \
+  F(ippGetBoolean)                 \
+  F(ippGetCount)                   \
+  F(ippGetInteger)                 \
+  F(ippGetStatusCode)              \
+  F(ippGetString)                  \
+  F(ippNewRequest)                 \
   F(ippPort)
 
 struct CupsLibrary {

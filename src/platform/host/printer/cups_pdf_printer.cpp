@@ -96,7 +96,7 @@ std::unique_ptr<HostPrinter> openCupsPdfPrinter(std::string_view queueName,
                                                 const pdf::PrinterOptions& options,
                                                 PdfRenderer render, const LibraryNames& names) {
   std::string reason;
-  std::optional<CupsQueue> queue = findCupsQueue(queueName, names.cups, reason);
+  std::optional<CupsQueue> queue = findCupsQueue(queueName, names.cups, kPrinterTimeOut, reason);
   if (!queue) return std::make_unique<NoPortPrinter>(reason);
   return std::make_unique<CupsPdfPrinter>(std::move(*queue), options, std::move(render));
 }

@@ -24,7 +24,9 @@ using PdfRenderer = std::function<void(std::span<const std::uint8_t>, const pdf:
 class CupsPdfPrinter final : public BufferedPrinter {
  public:
   CupsPdfPrinter(CupsQueue queue, pdf::PrinterOptions options, PdfRenderer render)
-      : queue_(std::move(queue)), options_(options), render_(std::move(render)) {}
+      : queue_(std::move(queue)), options_(options), render_(std::move(render)) {
+    queue_.setWaitCheck([this] { return keepWaiting(); });
+  }
 
  protected:
   // The queue's state is asked when the job's first byte comes, so a queue out of paper is

@@ -23,12 +23,19 @@ std::uint8_t CupsPrinter::endJob() {
   return queue_.finishJob();
 }
 
-std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName,
-                                             const LibraryNames& names) {
+std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName, const LibraryNames& names,
+                                             std::chrono::milliseconds answerTimeOut) {
   std::string reason;
-  std::optional<CupsQueue> queue = findCupsQueue(queueName, names.cups, reason);
+  std::optional<CupsQueue> queue = findCupsQueue(queueName, names.cups, answerTimeOut, reason);
   if (!queue) return std::make_unique<NoPortPrinter>(reason);
   return std::make_unique<CupsPrinter>(std::move(*queue));
+}
+
+std::string cupsQueueProblem(std::string_view queueName, const LibraryNames& names,
+                             std::chrono::milliseconds answerTimeOut) {
+  std::string reason;
+  findCupsQueue(queueName, names.cups, answerTimeOut, reason);
+  return reason;
 }
 
 }  // namespace tarvelin::host

@@ -32,7 +32,12 @@ bool hasReason(std::string_view reasons, std::string_view keyword) {
 }  // namespace
 
 std::uint8_t statusFromQueueState(const CupsQueueState& state, bool refused) {
-  if (hasReason(state.reasons, "media-empty") || hasReason(state.reasons, "media-needed")) {
+  // CUPS leaves a media reason behind after the paper was put in and the queue enabled
+  // again; only a queue that is busy or stopped is still waiting for paper.
+  const bool waitsForPaper =
+      state.printerState == kCupsPrinterProcessing || state.printerState == kCupsPrinterStopped;
+  if (waitsForPaper &&
+      (hasReason(state.reasons, "media-empty") || hasReason(state.reasons, "media-needed"))) {
     return kPaperOut;
   }
   if (state.printerState == kCupsPrinterStopped || !state.accepting ||

@@ -8,7 +8,9 @@
 
 namespace tarvelin::host {
 
-inline constexpr int kCupsPrinterStopped = 5;  // printer-state: 3 idle, 4 processing, 5 stopped
+// printer-state: 3 idle, 4 processing, 5 stopped
+inline constexpr int kCupsPrinterProcessing = 4;
+inline constexpr int kCupsPrinterStopped = 5;
 
 struct CupsQueueState {
   int printerState = 3;
@@ -16,10 +18,11 @@ struct CupsQueueState {
   bool accepting = true;
 };
 
-// Media empty or needed (as an error, a report, or a bare keyword) is out of paper and wins
-// over everything else, since a queue that ran out of paper is stopped and paused as well;
-// a stopped, paused or offline queue, or one that accepts no jobs, is a time-out. When CUPS
-// has just refused a request (`refused`) and nothing of that explains it, the refusal is an
+// Media empty or needed (as an error, a report, or a bare keyword) on a queue that is
+// processing or stopped is out of paper and wins over everything else, since a queue that
+// ran out of paper is stopped and paused as well; on an idle queue it is a leftover and does
+// not count. A stopped, paused or offline queue, or one that accepts no jobs, is a time-out. When
+// CUPS has just refused a request (`refused`) and nothing of that explains it, the refusal is an
 // I/O error. Otherwise the queue is ready.
 std::uint8_t statusFromQueueState(const CupsQueueState& state, bool refused);
 

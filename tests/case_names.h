@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 namespace tarvelin::test_names {
 
 // A test name may hold only letters, digits and underscores, so a label in words becomes one
-// CamelCase word ("run onto the last cell" is RunOntoTheLastCell) and a minus sign before a
-// number is spelled out, which keeps -5 apart from 5.
+// CamelCase word ("the width's CR" is TheWidthsCR) and a minus sign before a number is
+// spelled out, which keeps -5 apart from 5.
 inline std::string identifier(std::string_view text) {
   std::string name;
   bool wordStart = true;
@@ -21,7 +23,7 @@ inline std::string identifier(std::string_view text) {
     if (std::isalnum(c) != 0 || c == '_') {
       name += static_cast<char>(wordStart ? std::toupper(c) : c);
       wordStart = false;
-    } else {
+    } else if (c != '\'') {
       if (c == '-' && i + 1 < text.size() &&
           std::isdigit(static_cast<unsigned char>(text[i + 1])) != 0) {
         name += "Minus";
@@ -42,6 +44,38 @@ std::string numbered(std::string_view word, Number number) {
 inline std::string hexByte(std::string_view word, unsigned byte) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   return std::string(word) + kDigits[(byte >> 4) & 0x0F] + kDigits[byte & 0x0F];
+}
+
+// A name exactly as typed, for cases where its case and punctuation are what is tested: runs
+// of letters and digits stay as written, every other character is named, and underscores
+// keep them apart ("kYbD:x" is kYbD_colon_x).
+inline std::string spelled(std::string_view text) {
+  if (text.empty()) return "empty";
+  struct Spelling {
+    char c;
+    std::string_view name;
+  };
+  constexpr Spelling kSpellings[] = {
+      {':', "colon"}, {'.', "dot"},  {'\\', "backslash"}, {'/', "slash"},     {' ', "space"},
+      {',', "comma"}, {'@', "at"},   {'[', "bracket"},    {'`', "backquote"}, {'{', "brace"},
+      {'-', "minus"}, {'*', "star"}, {'?', "question"},   {'"', "quote"},     {'_', "underscore"},
+  };
+  std::string name;
+  bool inWord = false;
+  for (const char c : text) {
+    const bool alnum = std::isalnum(static_cast<unsigned char>(c)) != 0;
+    if (!name.empty() && !(alnum && inWord)) name += '_';
+    inWord = alnum;
+    if (alnum) {
+      name += c;
+      continue;
+    }
+    const auto* spelling = std::find_if(std::begin(kSpellings), std::end(kSpellings),
+                                        [c](const Spelling& s) { return s.c == c; });
+    name += spelling != std::end(kSpellings) ? std::string(spelling->name)
+                                             : hexByte("x", static_cast<unsigned char>(c));
+  }
+  return name;
 }
 
 // Names each case of a table after its `name` field.

@@ -40,10 +40,15 @@ std::string numbered(std::string_view word, Number number) {
   return identifier(std::string(word) + std::to_string(number));
 }
 
-// Two hexadecimal digits, as the bytes are written in the code: Status3F.
-inline std::string hexByte(std::string_view word, unsigned byte) {
+// A value in hexadecimal, at least two digits, as bytes are written in the code: Status3F.
+inline std::string hex(std::string_view word, unsigned value) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
-  return std::string(word) + kDigits[(byte >> 4) & 0x0F] + kDigits[byte & 0x0F];
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[value & 0x0F]);
+    value >>= 4;
+  } while (value != 0 || digits.size() < 2);
+  return std::string(word) + digits;
 }
 
 // A name exactly as typed, for cases where its case and punctuation are what is tested: runs
@@ -56,9 +61,10 @@ inline std::string spelled(std::string_view text) {
     std::string_view name;
   };
   constexpr Spelling kSpellings[] = {
-      {':', "colon"}, {'.', "dot"},  {'\\', "backslash"}, {'/', "slash"},     {' ', "space"},
-      {',', "comma"}, {'@', "at"},   {'[', "bracket"},    {'`', "backquote"}, {'{', "brace"},
-      {'-', "minus"}, {'*', "star"}, {'?', "question"},   {'"', "quote"},     {'_', "underscore"},
+      {':', "colon"},     {'.', "dot"},   {'\\', "backslash"}, {'/', "slash"},
+      {' ', "space"},     {',', "comma"}, {'@', "at"},         {'[', "bracket"},
+      {'`', "backquote"}, {'{', "brace"}, {'-', "minus"},      {'*', "star"},
+      {'?', "question"},  {'"', "quote"}, {'_', "underscore"}, {'=', "equals"},
   };
   std::string name;
   bool inWord = false;
@@ -73,7 +79,7 @@ inline std::string spelled(std::string_view text) {
     const auto* spelling = std::find_if(std::begin(kSpellings), std::end(kSpellings),
                                         [c](const Spelling& s) { return s.c == c; });
     name += spelling != std::end(kSpellings) ? std::string(spelling->name)
-                                             : hexByte("x", static_cast<unsigned char>(c));
+                                             : hex("x", static_cast<unsigned char>(c));
   }
   return name;
 }

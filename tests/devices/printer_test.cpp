@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, PrinterStatus,
                                            StatusCase{0x90, 0}, StatusCase{0x40, 0},
                                            StatusCase{0x00, 0}),
                          [](const ::testing::TestParamInfo<StatusCase>& test) {
-                           return test_names::hexByte("Status", test.param.status);
+                           return test_names::hex("Status", test.param.status);
                          });
 
 struct FailureCase {

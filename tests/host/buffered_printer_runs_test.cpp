@@ -59,6 +59,7 @@ struct RunCase {
   std::uint8_t beginStatus;
   std::deque<std::uint8_t> deliveries;
   std::vector<Step> steps;
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BufferedRunTest : public ::testing::TestWithParam<RunCase> {};

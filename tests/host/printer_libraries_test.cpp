@@ -26,6 +26,7 @@ struct MissingLibrary {
   std::string target;  // "pdf:" is given a directory of the test's own
   std::string host::LibraryNames::*library;
   const char* standIn;
+  friend void PrintTo(const MissingLibrary& c, std::ostream* os) { *os << c.name; }
 };
 
 // What the dynamic linker itself says about `soname`: why it cannot be opened, or, for a

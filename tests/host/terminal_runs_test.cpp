@@ -24,6 +24,7 @@ struct RunCase {
   std::string before;  // what the row held, in the normal attribute
   std::string codes;
   std::uint8_t attribute = 0x07;  // of the run
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DisplayRunTest : public ::testing::TestWithParam<RunCase> {};

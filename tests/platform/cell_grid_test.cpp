@@ -50,6 +50,7 @@ struct ScrollCase {
   int top, left, bottom, right;
   RowSpan covered;
   std::vector<Probe> probes;
+  friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GridScrollTest : public ::testing::TestWithParam<ScrollCase> {};
@@ -160,6 +161,7 @@ struct RunCase {
   std::string codes;
   // Row 3's codes after the run; the cells past columns() stay as they were.
   std::string row;
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GridRunTest : public ::testing::TestWithParam<RunCase> {};

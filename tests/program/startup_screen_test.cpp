@@ -88,6 +88,7 @@ TEST_F(ProgramTest, StartupScreenAfterARestartIsTheSameAsAfterLoading) {
 struct EndingAnswer {
   const char* name;
   const char* typed;
+  friend void PrintTo(const EndingAnswer& c, std::ostream* os) { *os << c.name; }
 };
 
 class EndingAnswerTest : public ProgramTest, public ::testing::WithParamInterface<EndingAnswer> {};

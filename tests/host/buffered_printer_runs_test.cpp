@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "case_names.h"
 #include "platform/host/printer/buffered_printer.h"
 #include "platform/platform.h"
 
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kReady,
                 {},
                 {{"abc"}, {"de\r\n\x0c"}, {"f"}, {"", true}}}),
-    host::testing::CaseName());
+    test_names::CaseName());
 
 }  // namespace
 }  // namespace tarvelin::hosttest

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "case_name.h"
+#include "case_names.h"
 #include "listing_printer.h"
 #include "platform/host/printer/open_printer.h"
 #include "temp_dir.h"
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingLibrary{"PdfWithACairoThatLacksItsFunctions", "pdf:", &LibraryNames::cairo,
                        kWithoutTheFunctions},
         MissingLibrary{"PdfWithoutFontconfig", "pdf:", &LibraryNames::fontconfig, kAbsent}),
-    host::testing::CaseName{});
+    test_names::CaseName{});
 
 }  // namespace
 }  // namespace tarvelin::hosttest

@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
+
 namespace tarvelin::platform {
 namespace {
 
 constexpr std::uint8_t kFill = 0x1F;
-
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
-    return test.param.name;
-  }
-};
 
 // Every cell of row r, all 80 columns, holds the letter 'A' + r with attribute 07h.
 CellGrid lettered(int columns) {
@@ -152,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    79,
                    {0, -1},
                    {{0, 40, letter('A')}, {24, 79, letter('Y')}, {0, 39, letter('A')}}}),
-    CaseName());
+    test_names::CaseName());
 
 struct RunCase {
   const char* name;
@@ -191,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"CutAtTheLastColumnOf40", 40, 36, "abcdefgh", std::string(36, ' ') + "abcd"},
         RunCase{"FromPastTheLastColumnWritesNothing", 40, 45, "abc", std::string(40, ' ')},
         RunCase{"EmptyWritesNothing", 80, 10, "", std::string(80, ' ')}),
-    CaseName());
+    test_names::CaseName());
 
 TEST(CellGridTest, AResetBlanksEveryCellAndSetsTheWidth) {
   CellGrid grid = lettered(80);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "console/keyboard.h"
 #include "console/line_entry.h"
 #include "console/screen.h"
@@ -138,13 +139,7 @@ struct ConsoleRig {
   LineEntry entry;
 };
 
-// Names the cases of a table by their `name` field.
-struct CaseName {
-  template <class Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
-    return info.param.name;
-  }
-};
+using test_names::CaseName;
 
 inline std::string textOf(Bytes bytes) {
   return std::string(bytes.begin(), bytes.end());

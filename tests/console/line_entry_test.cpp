@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "case_names.h"
 #include "console_rig.h"
 #include "platform/pc_keys.h"
 
@@ -399,9 +400,13 @@ TEST_P(EntryBreakTest, CtrlBreakAndCtrlCEndTheProgramAtThePrompt) {
   EXPECT_EQ(rig.vm.keysLeft(), 10u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothKeys, EntryBreakTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(BothKeys, EntryBreakTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                           return std::string(test.param ? "CtrlBreak" : "CtrlC");
+                         });
 
 struct PromptCase {
+  const char* name;
   std::uint8_t flags;
   std::string row;
   int cursorRow;
@@ -432,12 +437,14 @@ TEST_P(PromptTest, WritesThePromptAndEndsTheLineAsTheFlagsSay) {
       (ScreenPosition{3, static_cast<std::uint8_t>((c.flags & kNoQuestionMark) != 0 ? 5 : 7)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, PromptTest,
-                         ::testing::Values(PromptCase{0, "Name? abc", 4, 1},
-                                           PromptCase{kNoQuestionMark, "Nameabc", 4, 1},
-                                           PromptCase{kStayOnLine, "Name? abc", 3, 10},
-                                           PromptCase{kStayOnLine | kNoQuestionMark, "Nameabc", 3,
-                                                      8}));
+INSTANTIATE_TEST_SUITE_P(
+    Flags, PromptTest,
+    ::testing::Values(PromptCase{"NoFlags", 0, "Name? abc", 4, 1},
+                      PromptCase{"NoQuestionMark", kNoQuestionMark, "Nameabc", 4, 1},
+                      PromptCase{"StayOnLine", kStayOnLine, "Name? abc", 3, 10},
+                      PromptCase{"StayOnLineNoQuestionMark", kStayOnLine | kNoQuestionMark,
+                                 "Nameabc", 3, 8}),
+    test_names::CaseName());
 
 TEST(PromptTest, ThePromptWrapsAtTheRightEdgeWithoutAFit) {
   ConsoleRig rig;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "console_rig.h"
 
 namespace tarvelin::test {
@@ -216,7 +217,11 @@ INSTANTIATE_TEST_SUITE_P(Stops, ScreenTabTest,
                          ::testing::Values(TabCase{3, 1, 8, 5, 9}, TabCase{3, 8, 1, 5, 9},
                                            TabCase{3, 9, 8, 5, 17}, TabCase{3, 79, 2, 6, 1},
                                            TabCase{3, 80, 1, 6, 1}, TabCase{1, 33, 8, 6, 1},
-                                           TabCase{1, 40, 1, 6, 1}));
+                                           TabCase{1, 40, 1, 6, 1}),
+                         [](const ::testing::TestParamInfo<TabCase>& test) {
+                           return test_names::numbered("Mode", int{test.param.mode}) +
+                                  test_names::numbered("Column", int{test.param.column});
+                         });
 
 struct FollowCase {
   std::uint8_t startRow;
@@ -251,7 +256,11 @@ TEST_P(FollowScrollTest, PositionsOnRowTwoOrBelowMoveUpWithEachScroll) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FollowScrollTest,
                          ::testing::Values(FollowCase{24, 24, 23, 23}, FollowCase{2, 5, 1, 4},
-                                           FollowCase{1, 3, 1, 3}, FollowCase{25, 24, 24, 23}));
+                                           FollowCase{1, 3, 1, 3}, FollowCase{25, 24, 24, 23}),
+                         [](const ::testing::TestParamInfo<FollowCase>& test) {
+                           return test_names::numbered("Start", int{test.param.startRow}) +
+                                  test_names::numbered("Saved", int{test.param.savedRow});
+                         });
 
 }  // namespace
 }  // namespace tarvelin::test

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   3,
                                   {12, 40},
                                   "ab\x0c"
-                                  "cd"}));
+                                  "cd"}),
+    CaseName());
 
 // Something else may have moved the display's cursor since the screen last sent it; the
 // screen never reads it back, so each way of printing puts its cells at the screen's cursor
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         OwnCursorCase{"text", [](TextScreen& s) { s.printChars(bytesOf("abc")); }, "abc", 5, 13},
         OwnCursorCase{"text and line end",
                       [](TextScreen& s) { s.printWithLineEnd(bytesOf("abc")); }, "abc", 6, 1},
-        OwnCursorCase{"line end alone", [](TextScreen& s) { s.printLineEnd(); }, "   ", 6, 1}));
+        OwnCursorCase{"line end alone", [](TextScreen& s) { s.printLineEnd(); }, "   ", 6, 1}),
+    CaseName());
 
 }  // namespace
 }  // namespace tarvelin::test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "console_rig.h"
 
 namespace tarvelin::test {
@@ -116,7 +117,10 @@ TEST_P(FormatIntegerTest, SignSlotThenDigits) {
 INSTANTIATE_TEST_SUITE_P(Values, FormatIntegerTest,
                          ::testing::Values(FormatCase{0, " 0"}, FormatCase{53, " 53"},
                                            FormatCase{-5, "-5"}, FormatCase{-32768, "-32768"},
-                                           FormatCase{32767, " 32767"}, FormatCase{10, " 10"}));
+                                           FormatCase{32767, " 32767"}, FormatCase{10, " 10"}),
+                         [](const ::testing::TestParamInfo<FormatCase>& test) {
+                           return test_names::numbered("Value", test.param.value);
+                         });
 
 struct ErrorLineCase {
   std::uint8_t mode;
@@ -147,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorLineCase{
             3, {std::string(14, ' ') + "Error  53   Please correct and press enter.", ""}, 21},
         ErrorLineCase{
-            1, {std::string(14, ' ') + "Error  53", "  Please correct and press enter.", ""}, 22}));
+            1, {std::string(14, ' ') + "Error  53", "  Please correct and press enter.", ""}, 22}),
+    [](const ::testing::TestParamInfo<ErrorLineCase>& test) {
+      return test_names::numbered("Mode", int{test.param.mode});
+    });
 
 TEST(LineEndTest, ATextFillingTheRowThenTheLineEndSkipsTheNextRow) {
   ConsoleRig rig;
@@ -194,7 +201,10 @@ TEST_P(EmptyLineTest, OnlyMovesToTheNextRowAndScrollsFromRow24) {
 INSTANTIATE_TEST_SUITE_P(Rows, EmptyLineTest,
                          ::testing::Values(EmptyLineCase{10, 11, false},
                                            EmptyLineCase{23, 24, false},
-                                           EmptyLineCase{24, 24, true}));
+                                           EmptyLineCase{24, 24, true}),
+                         [](const ::testing::TestParamInfo<EmptyLineCase>& test) {
+                           return test_names::numbered("Row", int{test.param.row});
+                         });
 
 TEST(LineEndTest, OnRow25TheTextStaysAndTheRowsAboveScroll) {
   ConsoleRig rig;

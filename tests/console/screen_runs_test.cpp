@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "console_rig.h"
 
 namespace tarvelin::test {
@@ -58,12 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
                                "ef\rgh\ni\x1dj\x1ck"},
                       TextCase{"tab at the row end", 3, {7, 78}, "a\tb"},
                       TextCase{"form feed", 3, {10, 10}, "xy\x0cz"},
-                      TextCase{"every other code", 3, {1, 1}, [] {
+                      TextCase{"every other code",
+                               3,
+                               {1, 1},
+                               [] {
                                  std::string all;
                                  for (int code = 0; code < 256; ++code)
                                    all += static_cast<char>(code);
                                  return all;
-                               }()}));
+                               }()}),
+    CaseName());
 
 // Short texts are judged whole for codes below 20h, so a code at any place of a text of any
 // short length must still take its own way: an action acts, and a code that only fills a
@@ -91,7 +96,8 @@ TEST_P(ScreenShortTextTest, ACodeAnywhereInTheTextTakesItsOwnWay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ScreenShortTextTest, ::testing::Range<std::size_t>(1, 19));
+INSTANTIATE_TEST_SUITE_P(Lengths, ScreenShortTextTest, ::testing::Range<std::size_t>(1, 19),
+                         test_names::NumberName("Length"));
 
 TEST(ScreenRunEvents, AnEventAtACellOfARunFindsTheCellsBeforeItWrittenAndTheCursorOnIt) {
   ConsoleRig rig;
@@ -149,7 +155,8 @@ TEST_P(VirtualCellRunLengthTest, WritesExactlyItsCellsAndCountsEachOne) {
   EXPECT_EQ(vm.calls(platform::Call::WriteChar), length);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, VirtualCellRunLengthTest, ::testing::Range<std::size_t>(0, 34));
+INSTANTIATE_TEST_SUITE_P(Lengths, VirtualCellRunLengthTest, ::testing::Range<std::size_t>(0, 34),
+                         test_names::NumberName("Length"));
 
 }  // namespace
 }  // namespace tarvelin::test

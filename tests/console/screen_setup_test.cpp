@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
+#include "case_names.h"
 #include "console_rig.h"
 
 namespace tarvelin::test {
@@ -42,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, InitScreenTest,
                          ::testing::Values(ModeCase{0, 0, 40, 6, 7}, ModeCase{1, 1, 40, 6, 7},
                                            ModeCase{2, 2, 80, 6, 7}, ModeCase{3, 3, 80, 6, 7},
                                            ModeCase{4, 0, 40, 6, 7}, ModeCase{5, 0, 40, 6, 7},
-                                           ModeCase{6, 2, 80, 6, 7}, ModeCase{7, 7, 80, 11, 12}));
+                                           ModeCase{6, 2, 80, 6, 7}, ModeCase{7, 7, 80, 11, 12}),
+                         [](const ::testing::TestParamInfo<ModeCase>& test) {
+                           return test_names::numbered("Mode", int{test.param.found});
+                         });
 
 TEST(ClearScreenTest, BlanksAllRowsAndHomesTheCursorKeepingItsShape) {
   ConsoleRig rig;
@@ -89,7 +94,11 @@ TEST_P(CursorShapeTest, ShowAndHideSetTheShapeWithoutMovingTheCursor) {
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochrome, CursorShapeTest,
                          ::testing::Values(ShapeCase{3, false, 6, 7}, ShapeCase{3, true, 4, 7},
-                                           ShapeCase{7, false, 11, 12}, ShapeCase{7, true, 4, 12}));
+                                           ShapeCase{7, false, 11, 12}, ShapeCase{7, true, 4, 12}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& test) {
+                           return test_names::numbered("Mode", int{test.param.mode}) +
+                                  (test.param.insert ? "Insert" : "Normal");
+                         });
 
 struct LocateCase {
   std::uint8_t mode;
@@ -131,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LocateCase{3, 20, 0, false}, LocateCase{3, -1, 15, false},
                       LocateCase{3, 20, -1, false}, LocateCase{3, -32768, -32768, false},
                       LocateCase{3, 25, 1, true}, LocateCase{3, 20, 15, true},
-                      LocateCase{3, 1, 80, true}, LocateCase{1, 25, 40, true}));
+                      LocateCase{3, 1, 80, true}, LocateCase{1, 25, 40, true}),
+    [](const ::testing::TestParamInfo<LocateCase>& test) {
+      return test_names::numbered("Mode", int{test.param.mode}) +
+             test_names::numbered("Row", test.param.row) +
+             test_names::numbered("Column", test.param.column);
+    });
 
 struct RestoreCase {
   bool equipmentChanged;
@@ -163,11 +177,14 @@ TEST_P(RestoreScreenTest, SetsTheModeAgainOnlyWhenTheEquipmentChanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothKinds, RestoreScreenTest,
-                         ::testing::Values(RestoreCase{false, false, false},
-                                           RestoreCase{false, true, false},
-                                           RestoreCase{true, false, true},
-                                           RestoreCase{true, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    BothKinds, RestoreScreenTest,
+    ::testing::Values(RestoreCase{false, false, false}, RestoreCase{false, true, false},
+                      RestoreCase{true, false, true}, RestoreCase{true, true, true}),
+    [](const ::testing::TestParamInfo<RestoreCase>& test) {
+      return std::string(test.param.equipmentChanged ? "Changed" : "Unchanged") +
+             (test.param.normalEnd ? "NormalEnd" : "AbnormalEnd");
+    });
 
 }  // namespace
 }  // namespace tarvelin::test

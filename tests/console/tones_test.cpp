@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "case_names.h"
 #include "console_rig.h"
 
 namespace tarvelin::test {
@@ -70,7 +71,10 @@ TEST_P(StartToneTest, DividesTheTimerInputAndLastsItsDuration) {
 INSTANTIATE_TEST_SUITE_P(Frequencies, StartToneTest,
                          ::testing::Values(ToneCase{800, 128, 1491}, ToneCase{1000, 32, 1193},
                                            ToneCase{500, 32, 2386}, ToneCase{19, 5, 62798},
-                                           ToneCase{18, 5, 65535}, ToneCase{0, 5, 65535}));
+                                           ToneCase{18, 5, 65535}, ToneCase{0, 5, 65535}),
+                         [](const ::testing::TestParamInfo<ToneCase>& test) {
+                           return test_names::numbered("Hertz", test.param.frequency);
+                         });
 
 TEST(ToneBreakTest, APendingBreakAtATonesStartEndsTheProgramWithoutTheTone) {
   ConsoleRig rig;

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_names.h"
 #include "device_machine.h"
 #include "devices/channels.h"
 
@@ -44,7 +45,14 @@ TEST_P(InitDevices, PrintersAreAvailableExactlyWhenTheirPortIsThere) {
   EXPECT_EQ(m.vm.printCalls(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ports, InitDevices, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Ports, InitDevices, ::testing::Range(0, 8),
+                         [](const ::testing::TestParamInfo<int>& test) {
+                           std::string name;
+                           for (int p = 0; p < 3; ++p) {
+                             if ((test.param >> p) & 1) name += test_names::numbered("Lpt", p + 1);
+                           }
+                           return name.empty() ? std::string("NoPort") : name;
+                         });
 
 TEST(InitDevicesScreen, ScreenRowTakesTheScreensWidthAndColumn) {
   DeviceMachine m;
@@ -99,7 +107,15 @@ INSTANTIATE_TEST_SUITE_P(Widths, SetDeviceWidth,
                                            WidthCase{"kybd:", 60, true, 5, 80, 80, 80},
                                            WidthCase{"scrn:", 40, true, 5, 80, 80, 80},
                                            WidthCase{"xyz:", 60, true, 64, 80, 80, 80},
-                                           WidthCase{"a:", 60, true, 64, 80, 80, 80}));
+                                           WidthCase{"a:", 60, true, 64, 80, 80, 80}),
+                         [](const ::testing::TestParamInfo<WidthCase>& test) {
+                           // The device name keeps its letters' case, which the cases vary.
+                           const WidthCase& c = test.param;
+                           std::string name(c.name.substr(0, c.name.find(':')));
+                           if (!c.name.ends_with(':')) name += "NoColon";
+                           name += test_names::numbered("Width", c.width);
+                           return c.lpt1Port ? name : name + "NoPort";
+                         });
 
 // ---- openChannel failures ----
 
@@ -182,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"no memory for a keyboard channel", "kybd:", 2, kNoChannelMemory, 7, false},
         OpenFailure{"no such file", "MISSING.BAS", 1, kNothing, 53, true},
         OpenFailure{"empty name", "a:", 1, kNothing, 53, true},
-        OpenFailure{"file on another drive", "b:PROG.BAS", 1, kNothing, 53, true}));
+        OpenFailure{"file on another drive", "b:PROG.BAS", 1, kNothing, 53, true}),
+    test_names::FieldName(&OpenFailure::why));
 
 // ---- openChannel successes ----
 
@@ -235,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenSuccess{"prog", DeviceId::DiskFile, 0, "prog       "},
                       OpenSuccess{"z:FILE", DeviceId::DiskFile, 26, "FILE       "},
                       OpenSuccess{"kybd:", DeviceId::KYBD, 0, ""},
-                      OpenSuccess{"KYBD:ignored", DeviceId::KYBD, 0, ""}));
+                      OpenSuccess{"KYBD:ignored", DeviceId::KYBD, 0, ""}),
+    [](const ::testing::TestParamInfo<OpenSuccess>& test) {
+      return test_names::spelled(test.param.name);
+    });
 
 class ChannelsTest : public ::testing::Test, protected DeviceMachine {
  protected:

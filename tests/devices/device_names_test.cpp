@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "case_names.h"
 #include "device_machine.h"
 #include "devices/channels.h"
 
@@ -77,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\\TEXT\\PROG.BAS"},
                       bad("lpt:"), bad("lpt10:"), bad("xyz:file"), bad("1:file"), bad(":file"),
                       bad(":"), bad("@:x"), bad("[:x"), bad("`:x"), bad("{:x"), bad("kybd :"),
-                      bad("ab:c:d")));
+                      bad("ab:c:d")),
+    [](const ::testing::TestParamInfo<PrefixCase>& test) {
+      return test_names::spelled(test.param.name);
+    });
 
 }  // namespace
 }  // namespace tarvelin::devtest

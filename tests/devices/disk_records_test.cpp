@@ -95,6 +95,12 @@ TEST_F(DiskRecordsTest, KeyboardChannelIsNotReadByteByByte) {
 // the end-of-file test or by a byte read.
 enum class Strike { Open, EndOfFileTest, ByteRead };
 
+void PrintTo(Strike strike, std::ostream* os) {
+  *os << (strike == Strike::Open            ? "open"
+          : strike == Strike::EndOfFileTest ? "end-of-file test"
+                                            : "byte read");
+}
+
 class CriticalErrorWhileReading : public ::testing::TestWithParam<std::tuple<Strike, std::uint8_t>>,
                                   protected DeviceMachine {};
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "device_machine.h"
 #include "devices/line_reader.h"
 
@@ -137,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"nothing is interpreted",
                     " 10 \t\x0C\"a,b\"\x80\xFF \r\n\x1A",
                     {" 10 \t\x0C\"a,b\"\x80\xFF "},
-                    1}));
+                    1}),
+    test_names::FieldName(&ListingCase::why));
 
 class LineReaderTest : public ::testing::Test, protected DeviceMachine {
  protected:
@@ -224,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FullStorageCase{"in one record", "10 PRINT 1\r\n20 END\r\n", "20 END"},
                       FullStorageCase{"across records", repeat(120, 'a') + " PRINT 1\r\n20 END\r\n",
                                       "20 END"},
-                      FullStorageCase{"ended by CR alone", "10 PRINT 1\r20 END\r\n", "20 END"}));
+                      FullStorageCase{"ended by CR alone", "10 PRINT 1\r20 END\r\n", "20 END"}),
+    test_names::FieldName(&FullStorageCase::why));
 
 }  // namespace
 }  // namespace tarvelin::devtest

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "device_machine.h"
 #include "devices/printer.h"
 
@@ -205,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "\x80\xff abc \xa0\xe0" + letters(40),
                 ItemEnd::LineEnd,
-                {}}));
+                {}}),
+    test_names::FieldName(&RunCase::why));
 
 // Whether a printed line and its line end reach the printer as the one run of the text
 // followed by CR LF.
@@ -249,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         OneRunCase{"a line that fills the width", "", letters(132), false},
         OneRunCase{"a line that reaches the width from a column", letters(60), letters(72), false},
         OneRunCase{"a line with a tab", "", lettersWith(40, 20, '\t'), false},
-        OneRunCase{"a line with a CR", "", lettersWith(40, 39, '\r'), false}));
+        OneRunCase{"a line with a CR", "", lettersWith(40, 39, '\r'), false}),
+    test_names::FieldName(&OneRunCase::why));
 
 }  // namespace
 }  // namespace tarvelin::devtest

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "device_machine.h"
 #include "devices/printer.h"
 
@@ -91,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PrinterFitting,
                          ::testing::Values(FitCase{40, "\r\n" + repeat(40, 't'), 40},
                                            FitCase{33, "\r\n" + repeat(33, 't'), 33},
                                            FitCase{32, repeat(32, 't') + "\r\n", 0},
-                                           FitCase{31, repeat(31, 't'), 131}, FitCase{0, "", 100}));
+                                           FitCase{31, repeat(31, 't'), 131}, FitCase{0, "", 100}),
+                         [](const ::testing::TestParamInfo<FitCase>& test) {
+                           return test_names::numbered("Length", test.param.length);
+                         });
 
 struct StatusCase {
   std::uint8_t status;
@@ -119,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Statuses, PrinterStatus,
                                            StatusCase{0x01, 24}, StatusCase{0x21, 24},
                                            StatusCase{0x20, 0}, StatusCase{0x10, 0},
                                            StatusCase{0x90, 0}, StatusCase{0x40, 0},
-                                           StatusCase{0x00, 0}));
+                                           StatusCase{0x00, 0}),
+                         [](const ::testing::TestParamInfo<StatusCase>& test) {
+                           return test_names::hex("Status", test.param.status);
+                         });
 
 struct FailureCase {
   std::string_view why;
@@ -157,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, PrinterFailure,
                                            FailureCase{"on the line end at the width", 4, "ABCDEF",
                                                        ItemEnd::Stay, 4, 0x08, 25, "ABCD", 4},
                                            FailureCase{"on the fitting line end", 10, "ABCDEFGH",
-                                                       ItemEnd::Stay, 0, 0x01, 24, "", 0}));
+                                                       ItemEnd::Stay, 0, 0x01, 24, "", 0}),
+                         test_names::FieldName(&FailureCase::why));
 
 TEST_F(PrinterTest, FailureOnTheFittingLineEndAfterAColumnKeepsIt) {
   devices.setDeviceWidth("lpt1:", 10);
@@ -180,6 +188,7 @@ TEST_F(PrinterTest, NextPrintAfterAFailureIsFittedAgainstTheKeptColumn) {
 }
 
 struct ControlCase {
+  const char* name;
   std::string text;
   std::string sent;
   std::uint8_t columnAfter;
@@ -202,15 +211,20 @@ TEST_P(PrinterControlBytes, OnlyPrintableBytesMoveTheColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, PrinterControlBytes,
-    ::testing::Values(ControlCase{"\x0F", "\x0F", 5}, ControlCase{"\x0C", "\x0C", 5},
-                      ControlCase{"A\x09\x08"
+    ::testing::Values(ControlCase{"ShiftIn", "\x0F", "\x0F", 5},
+                      ControlCase{"FormFeed", "\x0C", "\x0C", 5},
+                      ControlCase{"TabAndBackspace",
+                                  "A\x09\x08"
                                   "B",
                                   "A\x09\x08"
                                   "B",
                                   7},
-                      ControlCase{"AB\nCD", "AB\nCD", 9}, ControlCase{"AB\rCD", "AB\r\nCD", 2},
-                      ControlCase{std::string(1, '\0'), std::string(1, '\0'), 5},
-                      ControlCase{"\x1F\x20", "\x1F\x20", 6}, ControlCase{"\xFF", "\xFF", 6}));
+                      ControlCase{"LineFeed", "AB\nCD", "AB\nCD", 9},
+                      ControlCase{"CarriageReturn", "AB\rCD", "AB\r\nCD", 2},
+                      ControlCase{"Nul", std::string(1, '\0'), std::string(1, '\0'), 5},
+                      ControlCase{"LastControlThenSpace", "\x1F\x20", "\x1F\x20", 6},
+                      ControlCase{"ByteFF", "\xFF", "\xFF", 6}),
+    test_names::CaseName());
 
 TEST_F(PrinterTest, FirstLineAfterTheModeByteIsFittedAgainstTheFullWidth) {
   devices.setDeviceWidth("lpt1:", 132);
@@ -291,7 +305,10 @@ TEST_P(MakeCharText, GivesOneByteOrRaises5) {
 INSTANTIATE_TEST_SUITE_P(Codes, MakeCharText,
                          ::testing::Values(CharCase{0, 0}, CharCase{12, 0}, CharCase{15, 0},
                                            CharCase{255, 0}, CharCase{256, 5}, CharCase{-1, 5},
-                                           CharCase{-32768, 5}, CharCase{32767, 5}));
+                                           CharCase{-32768, 5}, CharCase{32767, 5}),
+                         [](const ::testing::TestParamInfo<CharCase>& test) {
+                           return test_names::numbered("Code", test.param.code);
+                         });
 
 }  // namespace
 }  // namespace tarvelin::devtest

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "epson/interpreter.h"
-#include "host/case_name.h"
 
 namespace tarvelin::epson::testing {
 
-using host::testing::CaseName;
+using test_names::CaseName;
 
 inline std::vector<std::uint8_t> bytesOf(const std::string& text) {
   return {text.begin(), text.end()};

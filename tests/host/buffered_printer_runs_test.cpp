@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "case_names.h"
 #include "platform/host/printer/buffered_printer.h"
 #include "platform/platform.h"
 
@@ -59,6 +59,7 @@ struct RunCase {
   std::uint8_t beginStatus;
   std::deque<std::uint8_t> deliveries;
   std::vector<Step> steps;
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BufferedRunTest : public ::testing::TestWithParam<RunCase> {};
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kReady,
                 {},
                 {{"abc"}, {"de\r\n\x0c"}, {"f"}, {"", true}}}),
-    host::testing::CaseName());
+    test_names::CaseName());
 
 }  // namespace
 }  // namespace tarvelin::hosttest

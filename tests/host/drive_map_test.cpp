@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "case_names.h"
+
 namespace tarvelin::hosttest {
 namespace {
 
@@ -56,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveOptionCase{"C=/tmp", 3, "/tmp"}, DriveOptionCase{"z=x=y", 26, "x=y"},
                       DriveOptionCase{"D=", 0, ""}, DriveOptionCase{"D", 0, ""},
                       DriveOptionCase{"", 0, ""}, DriveOptionCase{"1=/tmp", 0, ""},
-                      DriveOptionCase{"DD=/tmp", 0, ""}, DriveOptionCase{"D:/tmp", 0, ""}));
+                      DriveOptionCase{"DD=/tmp", 0, ""}, DriveOptionCase{"D:/tmp", 0, ""}),
+    [](const ::testing::TestParamInfo<DriveOptionCase>& test) {
+      return test_names::spelled(test.param.option);
+    });
 
 struct CurrentDriveCase {
   std::string option;
@@ -82,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Options, CurrentDriveTest,
                          ::testing::Values(CurrentDriveCase{"D", 4}, CurrentDriveCase{"a", 1},
                                            CurrentDriveCase{"Z:", 26}, CurrentDriveCase{"", 0},
                                            CurrentDriveCase{"DE", 0}, CurrentDriveCase{"3", 0},
-                                           CurrentDriveCase{"D:\\", 0}));
+                                           CurrentDriveCase{"D:\\", 0}),
+                         [](const ::testing::TestParamInfo<CurrentDriveCase>& test) {
+                           return "Drive_" + test_names::spelled(test.param.option);
+                         });
 
 }  // namespace
 }  // namespace tarvelin::hosttest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "platform/code_page.h"
 #include "platform/pc_keys.h"
 #include "platform/utf8.h"
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"CtrlA", "\x01", {0x01, 0x1E}}, KeyCase{"CtrlE", "\x05", {0x05, 0x12}},
                     KeyCase{"CtrlZ", "\x1a", {0x1A, 0x2C}}, KeyCase{"CtrlC", "\x03", {0x03, 0x2E}},
                     KeyCase{"CtrlJ", "\n", {0x0A, 0x24}},
-                    KeyCase{"CtrlTwo", std::string(1, '\0'), extendedKey(0x03)}));
+                    KeyCase{"CtrlTwo", std::string(1, '\0'), extendedKey(0x03)}),
+    test_names::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(TypedThroughTheCodePage, DecodesWholeKey,
                          testing::Values(KeyCase{"EAcute", "\xc3\xa9", {0x82, 0}},
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(TypedThroughTheCodePage, DecodesWholeKey,
                                          KeyCase{"NoBreakSpace", "\xc2\xa0", {0xFF, 0}},
                                          KeyCase{"EuroIsNotInIt", "\xe2\x82\xac", kMeaninglessKey},
                                          KeyCase{"EmojiIsNotInIt", "\xf0\x9f\x98\x80",
-                                                 kMeaninglessKey}));
+                                                 kMeaninglessKey}),
+                         test_names::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     XtermAndVt220, DecodesWholeKey,
@@ -108,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlPgUp", "\x1b[5;5~", extendedKey(0x84)},
         KeyCase{"Vt220CtrlHome", "\x1b[1;5~", extendedKey(scan::kCtrlHome)},
         KeyCase{"Vt220CtrlEnd", "\x1b[4;5~", extendedKey(scan::kCtrlEnd)},
-        KeyCase{"ShiftTab", "\x1b[Z", extendedKey(0x0F)},
-        KeyCase{"KeypadEnter", "\x1bOM", kEnter}));
+        KeyCase{"ShiftTab", "\x1b[Z", extendedKey(0x0F)}, KeyCase{"KeypadEnter", "\x1bOM", kEnter}),
+    test_names::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     LinuxConsoleAndRxvt, DecodesWholeKey,
@@ -128,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"RxvtCtrlRight", "\x1bOc", extendedKey(scan::kCtrlRight)},
                     KeyCase{"RxvtCtrlHome", "\x1b[7^", extendedKey(scan::kCtrlHome)},
                     KeyCase{"RxvtCtrlEnd", "\x1b[8^", extendedKey(scan::kCtrlEnd)},
-                    KeyCase{"RxvtCtrlPgDn", "\x1b[6^", extendedKey(scan::kCtrlPgDn)}));
+                    KeyCase{"RxvtCtrlPgDn", "\x1b[6^", extendedKey(scan::kCtrlPgDn)}),
+    test_names::CaseName());
 
 TEST(KeyDecoder, EveryRowOfTheTableDecodesToItself) {
   for (const KeySequence& row : kEscapeSequences) {
@@ -185,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, SkipsUnknownInput,
                                          UnknownCase{"StrayContinuationByte", "\x80", 1},
                                          UnknownCase{"OverlongSlash", "\xc0\xaf", 1},
                                          UnknownCase{"Surrogate", "\xed\xa0\x80", 1},
-                                         UnknownCase{"BeyondUnicode", "\xf5\x80\x80\x80", 1}));
+                                         UnknownCase{"BeyondUnicode", "\xf5\x80\x80\x80", 1}),
+                         test_names::CaseName());
 
 TEST(KeyDecoder, UnknownControlSequenceStillArrivingAsksForMore) {
   EXPECT_EQ(decode("\x1b[15;2").status, DecodeStatus::NeedMore);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
+
 namespace tarvelin::host {
 namespace {
 
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceptedCase{"AbbreviatedAttached", {"--video=2"}, 2, std::nullopt},
                     AcceptedCase{"EndOfOptionsLast", {"--video-mode", "4", "--"}, 4, std::nullopt},
                     AcceptedCase{"EndOfOptionsAlone", {"--"}, std::nullopt, std::nullopt}),
-    [](const testing::TestParamInfo<AcceptedCase>& test) { return std::string(test.param.name); });
+    test_names::CaseName());
 
 TEST(Options, ALaterValueReplacesAnEarlierOne) {
   const ParsedOptions parsed = parse({"--paper", "a4", "--paper", "letter", "--printer", "x",
@@ -100,6 +102,7 @@ TEST(Options, HelpAndVersionWinOverWhatFollows) {
 }
 
 struct BadCase {
+  const char* name;
   std::vector<std::string_view> arguments;
   std::string errorContains;
 };
@@ -118,25 +121,27 @@ TEST_P(RejectsOptions, WithAOneLineReason) {
   EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RejectsOptions,
-                         testing::Values(BadCase{{"--colour"}, "unknown option '--colour'"},
-                                         BadCase{{"-q"}, "unknown option '-q'"},
-                                         BadCase{{"LISTING.TXT"}, "'LISTING.TXT'"},
-                                         BadCase{{"--video-mode"}, "--video-mode needs a value"},
-                                         BadCase{{"--video-mode", "8"}, "0 to 7, not '8'"},
-                                         BadCase{{"--video-mode", "03"}, "not '03'"},
-                                         BadCase{{"--video-mode="}, "not ''"},
-                                         BadCase{{"--paper", "legal"}, "letter or a4, not 'legal'"},
-                                         BadCase{{"--printer="}, "--printer needs a target"},
-                                         BadCase{{"--quiet=yes"}, "--quiet takes no value"},
-                                         BadCase{{"--drive"}, "--drive needs a value"},
-                                         BadCase{{"--help=x"}, "--help takes no value"},
-                                         BadCase{{"--bogus", "--help"}, "'--bogus'"},
-                                         BadCase{{"--p", "x"}, "ambiguous option '--p'"},
-                                         BadCase{{"--pa=a4x"}, "letter or a4, not 'a4x'"},
-                                         BadCase{{"--", "--quiet"}, "only options: '--quiet'"},
-                                         BadCase{{"--quiet", "LISTING.TXT", "--fit"},
-                                                 "'LISTING.TXT'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectsOptions,
+    testing::Values(
+        BadCase{"UnknownLongOption", {"--colour"}, "unknown option '--colour'"},
+        BadCase{"UnknownShortOption", {"-q"}, "unknown option '-q'"},
+        BadCase{"Listing", {"LISTING.TXT"}, "'LISTING.TXT'"},
+        BadCase{"VideoModeWithoutValue", {"--video-mode"}, "--video-mode needs a value"},
+        BadCase{"VideoModeOutOfRange", {"--video-mode", "8"}, "0 to 7, not '8'"},
+        BadCase{"VideoModeLeadingZero", {"--video-mode", "03"}, "not '03'"},
+        BadCase{"VideoModeEmpty", {"--video-mode="}, "not ''"},
+        BadCase{"UnknownPaper", {"--paper", "legal"}, "letter or a4, not 'legal'"},
+        BadCase{"PrinterEmpty", {"--printer="}, "--printer needs a target"},
+        BadCase{"QuietWithValue", {"--quiet=yes"}, "--quiet takes no value"},
+        BadCase{"DriveWithoutValue", {"--drive"}, "--drive needs a value"},
+        BadCase{"HelpWithValue", {"--help=x"}, "--help takes no value"},
+        BadCase{"UnknownBeforeHelp", {"--bogus", "--help"}, "'--bogus'"},
+        BadCase{"AmbiguousAbbreviation", {"--p", "x"}, "ambiguous option '--p'"},
+        BadCase{"AbbreviatedPaperBadValue", {"--pa=a4x"}, "letter or a4, not 'a4x'"},
+        BadCase{"ArgumentAfterEndOfOptions", {"--", "--quiet"}, "only options: '--quiet'"},
+        BadCase{"ListingAmongOptions", {"--quiet", "LISTING.TXT", "--fit"}, "'LISTING.TXT'"}),
+    test_names::CaseName());
 
 TEST(Options, AnAmbiguousBeginningNamesTheOptionsItCouldBe) {
   const ParsedOptions parsed = parse({"--p=x"});

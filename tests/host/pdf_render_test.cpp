@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "case_names.h"
 #include "pdf/page_geometry.h"
 #include "pdf_test_files.h"
 #include "platform/code_page.h"
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaperCase{"A4", {pdf::Paper::A4, false}, "595.276 x 841.89"},
                       PaperCase{"LetterFitted", {pdf::Paper::Letter, true}, "612 x 792"},
                       PaperCase{"A4Fitted", {pdf::Paper::A4, true}, "595.276 x 841.89"}),
-    testing::CaseName());
+    test_names::CaseName());
 
 class PdfContentTest : public ::testing::Test {
  protected:

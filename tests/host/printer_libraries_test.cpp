@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "case_name.h"
+#include "case_names.h"
 #include "listing_printer.h"
 #include "platform/host/printer/open_printer.h"
 #include "temp_dir.h"
@@ -26,6 +26,7 @@ struct MissingLibrary {
   std::string target;  // "pdf:" is given a directory of the test's own
   std::string host::LibraryNames::*library;
   const char* standIn;
+  friend void PrintTo(const MissingLibrary& c, std::ostream* os) { *os << c.name; }
 };
 
 // What the dynamic linker itself says about `soname`: why it cannot be opened, or, for a
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingLibrary{"PdfWithACairoThatLacksItsFunctions", "pdf:", &LibraryNames::cairo,
                        kWithoutTheFunctions},
         MissingLibrary{"PdfWithoutFontconfig", "pdf:", &LibraryNames::fontconfig, kAbsent}),
-    host::testing::CaseName{});
+    test_names::CaseName{});
 
 }  // namespace
 }  // namespace tarvelin::hosttest

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "listing_printer.h"
 #include "platform/host/printer/open_printer.h"
 #include "platform/host/unique_fd.h"
@@ -268,7 +269,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, PortStatusTest,
                                            PortCase{0x58, 0x10},  // busy
                                            PortCase{0x30, 0x78},  // USB: paper empty
                                            PortCase{0x18, 0x50},  // USB: selected, no error
-                                           PortCase{0x1DF, 0x90}));
+                                           PortCase{0x1DF, 0x90}),
+                         [](const ::testing::TestParamInfo<PortCase>& test) {
+                           return test_names::hex("Register", test.param.portRegister);
+                         });
 
 }  // namespace
 }  // namespace tarvelin::hosttest

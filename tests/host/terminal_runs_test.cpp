@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "case_names.h"
 #include "host_fakes.h"
 #include "platform/host/terminal/terminal_keyboard.h"
 #include "platform/host/terminal/terminal_video.h"
@@ -24,6 +24,7 @@ struct RunCase {
   std::string before;  // what the row held, in the normal attribute
   std::string codes;
   std::uint8_t attribute = 0x07;  // of the run
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DisplayRunTest : public ::testing::TestWithParam<RunCase> {};
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(79, 'a') + "b"},
         RunCase{"OnlyTheAttributeChanged", 3, 0, "abcdefghij", "abcdefghij", 0x1F},
         RunCase{"OnlyTheAttributeOfFiveChanged", 3, 0, "abcde", "abcde", 0x70}),
-    CaseName());
+    test_names::CaseName());
 
 class TerminalVideoRunTest : public ::testing::Test {
  protected:

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "case_names.h"
 #include "epson/page_model.h"
-#include "host/case_name.h"
 
 namespace tarvelin::pdf {
 namespace {
 
-using host::testing::CaseName;
+using test_names::CaseName;
 
 constexpr double kLetterForm = 11 * kPointsPerInch;
 

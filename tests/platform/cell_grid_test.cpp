@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
+
 namespace tarvelin::platform {
 namespace {
 
 constexpr std::uint8_t kFill = 0x1F;
-
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
-    return test.param.name;
-  }
-};
 
 // Every cell of row r, all 80 columns, holds the letter 'A' + r with attribute 07h.
 CellGrid lettered(int columns) {
@@ -50,6 +45,7 @@ struct ScrollCase {
   int top, left, bottom, right;
   RowSpan covered;
   std::vector<Probe> probes;
+  friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GridScrollTest : public ::testing::TestWithParam<ScrollCase> {};
@@ -151,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    79,
                    {0, -1},
                    {{0, 40, letter('A')}, {24, 79, letter('Y')}, {0, 39, letter('A')}}}),
-    CaseName());
+    test_names::CaseName());
 
 struct RunCase {
   const char* name;
@@ -160,6 +156,7 @@ struct RunCase {
   std::string codes;
   // Row 3's codes after the run; the cells past columns() stay as they were.
   std::string row;
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GridRunTest : public ::testing::TestWithParam<RunCase> {};
@@ -189,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"CutAtTheLastColumnOf40", 40, 36, "abcdefgh", std::string(36, ' ') + "abcd"},
         RunCase{"FromPastTheLastColumnWritesNothing", 40, 45, "abc", std::string(40, ' ')},
         RunCase{"EmptyWritesNothing", 80, 10, "", std::string(80, ' ')}),
-    CaseName());
+    test_names::CaseName());
 
 TEST(CellGridTest, AResetBlanksEveryCellAndSetsTheWidth) {
   CellGrid grid = lettered(80);

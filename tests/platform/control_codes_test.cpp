@@ -12,6 +12,7 @@ struct ScanCase {
   std::string name;
   std::vector<std::uint8_t> bytes;
   std::size_t firstControl;  // the size when there is none
+  friend void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<std::uint8_t> filled(std::size_t length, std::uint8_t fill, std::size_t at,

@@ -20,6 +20,7 @@ struct ModeCase {
   std::uint8_t found;
   std::uint8_t set;
   int columns;
+  friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DisplayModeTest : public ::testing::TestWithParam<ModeCase> {};

@@ -13,6 +13,7 @@ struct FillCase {
   std::string name;
   std::string_view typed;
   std::optional<std::string_view> filled;  // nullopt: the name is bad
+  friend void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FillFileControlName : public ::testing::TestWithParam<FillCase> {};

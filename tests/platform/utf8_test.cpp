@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "case_names.h"
+
 namespace tarvelin::platform {
 namespace {
 
@@ -40,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpellingCase{"box drawing", 0x2554, "\xE2\x95\x94"},
                       SpellingCase{"last of three bytes", 0xFFFF, "\xEF\xBF\xBF"},
                       SpellingCase{"first of four bytes", 0x10000, "\xF0\x90\x80\x80"},
-                      SpellingCase{"last code point", 0x10FFFF, "\xF4\x8F\xBF\xBF"}));
+                      SpellingCase{"last code point", 0x10FFFF, "\xF4\x8F\xBF\xBF"}),
+    test_names::FieldName(&SpellingCase::why));
 
 struct RefusalCase {
   const char* why;
@@ -65,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"a continuation byte first", "\x80", Utf8Status::Invalid},
                       RefusalCase{"a broken continuation", "\xE2\x41\x94", Utf8Status::Invalid},
                       RefusalCase{"three bytes, two arrived", "\xE2\x95", Utf8Status::Incomplete},
-                      RefusalCase{"four bytes, one arrived", "\xF0", Utf8Status::Incomplete}));
+                      RefusalCase{"four bytes, one arrived", "\xF0", Utf8Status::Incomplete}),
+    test_names::FieldName(&RefusalCase::why));
 
 }  // namespace
 }  // namespace tarvelin::platform

@@ -32,6 +32,7 @@ TEST_F(ProgramTest, MissingFileShowsTheErrorLineAndAnyKeyRestarts) {
 struct ErrorKey {
   const char* name;
   std::function<void(VirtualMachine&)> press;
+  friend void PrintTo(const ErrorKey& c, std::ostream* os) { *os << c.name; }
 };
 
 class ErrorKeyTest : public ProgramTest, public ::testing::WithParamInterface<ErrorKey> {};
@@ -99,6 +100,7 @@ struct FailureCase {
   const char* name;
   const char* typed;
   int code;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailureCodeTest : public ProgramTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -134,6 +136,7 @@ struct PrinterFault {
   const char* name;
   std::uint8_t status;
   int code;
+  friend void PrintTo(const PrinterFault& c, std::ostream* os) { *os << c.name; }
 };
 
 class PrinterFaultTest : public ProgramTest, public ::testing::WithParamInterface<PrinterFault> {};

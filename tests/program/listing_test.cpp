@@ -47,6 +47,7 @@ TEST_F(ProgramTest, LinesAroundTheWidthAreSplitAndEndedAsTheListingNeeds) {
 struct EmptyListing {
   const char* name;
   const char* bytes;
+  friend void PrintTo(const EmptyListing& c, std::ostream* os) { *os << c.name; }
 };
 
 class EmptyListingTest : public ProgramTest, public ::testing::WithParamInterface<EmptyListing> {};
@@ -115,6 +116,7 @@ struct AbortCase {
   const char* name;
   const char* keys;  // typed after the file name, before the listing starts
   std::size_t linesPrinted;
+  friend void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AbortTest : public ProgramTest, public ::testing::WithParamInterface<AbortCase> {};

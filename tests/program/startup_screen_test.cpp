@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "driver/driver.h"
 #include "program/program_fixture.h"
 
@@ -70,7 +71,8 @@ TEST_P(StartupScreenTest, ShowsTheFifteenLinesAndThePromptAndEndsOnAnEmptyAnswer
   EXPECT_EQ(vm.videoMode(), width == 80 ? 3 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, StartupScreenTest, ::testing::Values(80, 40));
+INSTANTIATE_TEST_SUITE_P(Widths, StartupScreenTest, ::testing::Values(80, 40),
+                         test_names::NumberName("Width"));
 
 TEST_F(ProgramTest, StartupScreenAfterARestartIsTheSameAsAfterLoading) {
   std::vector<Screen> atPrompt;
@@ -86,6 +88,7 @@ TEST_F(ProgramTest, StartupScreenAfterARestartIsTheSameAsAfterLoading) {
 struct EndingAnswer {
   const char* name;
   const char* typed;
+  friend void PrintTo(const EndingAnswer& c, std::ostream* os) { *os << c.name; }
 };
 
 class EndingAnswerTest : public ProgramTest, public ::testing::WithParamInterface<EndingAnswer> {};

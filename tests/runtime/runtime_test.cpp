@@ -40,6 +40,9 @@ TEST(ErrorTrapTest, ArmedTrapTakesOneErrorUntilItIsReset) {
 struct DiskFault {
   std::uint8_t dosError;
   int code;
+  friend void PrintTo(const DiskFault& c, std::ostream* os) {
+    *os << "DOS error " << int{c.dosError} << ", error " << c.code;
+  }
 };
 
 class CriticalErrorTest : public ProgramTest, public ::testing::WithParamInterface<DiskFault> {};
@@ -64,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(DosErrors, CriticalErrorTest,
 struct TrapCase {
   Event event;
   int code;
+  friend void PrintTo(const TrapCase& c, std::ostream* os) {
+    *os << (c.event == Event::DivideError ? "divide error" : "overflow trap") << ", error "
+        << c.code;
+  }
 };
 
 class ProcessorTrapTest : public ProgramTest, public ::testing::WithParamInterface<TrapCase> {};

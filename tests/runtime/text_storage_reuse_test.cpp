@@ -48,6 +48,7 @@ TEST_F(TextStorageReuseTest, EveryLengthIsCopiedExactly) {
 struct ReleaseOrder {
   const char* name;
   std::vector<int> dying;  // indexes of the eight texts made, in the order they are released
+  friend void PrintTo(const ReleaseOrder& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReleaseOrderTest : public TextStorageReuseTest,

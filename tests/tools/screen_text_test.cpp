@@ -65,6 +65,7 @@ struct MalformedCase {
   const char* name;
   std::string capture;
   std::string error;
+  friend void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string withRow(std::size_t index, const std::string& text) {

@@ -15,13 +15,17 @@ BUILD := build-sanitize
 CMAKE_FLAGS += -DTARVELIN_SANITIZE=ON
 endif
 
-.PHONY: setup configure build run test test-sanitize includes fuzz clean
+# Where `make install` puts the program; DESTDIR, when given, goes in front of it.
+PREFIX ?= /usr/local
+
+.PHONY: setup configure build run test test-sanitize includes fuzz clean install package
 
 setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_WERROR=ON \
+	  $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- $(NINJA_FLAGS)
@@ -29,6 +33,16 @@ build: configure
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin
 	@./$(BUILD)/tarvelin $(ARGS)
+
+# The program, its man page and the README under PREFIX (and DESTDIR).
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same, in $(BUILD)/.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin
+	@cd $(BUILD) && cpack -G DEB -D CPACK_PACKAGING_INSTALL_PREFIX=/usr
 
 # A passing run prints only the summary: the build shows only what the compiler says, and
 # only the tests that did not pass are shown, each with its output.

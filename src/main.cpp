@@ -1,22 +1,33 @@
-// The program's entry on a Linux terminal. The host options stand in for the PC's own set-up
-// (display mode, drives, printer port); the program itself reads no command line. The
-// run-time then runs the program on the terminal, and the terminal is given back with the
-// program's last screen left on it.
+// The program's entry on Linux. The host options stand in for the PC's own set-up (display
+// mode, drives, printer port), and the FILE arguments are answers for the prompt. The run-time
+// runs the program on the terminal, which is given back with the program's last screen left on
+// it, or, with FILEs and no screen to draw, on the headless platform.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host/disk/drive_map.h"
 #include "platform/host/disk/host_disk.h"
+#include "platform/host/headless_platform.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/host_termination.h"
 #include "platform/host/options.h"
 #include "platform/host/printer/open_printer.h"
 #include "program/program.h"
+#include "program/status_reading.h"
+#include "runtime/errors.h"
 
 namespace {
 
@@ -24,12 +35,44 @@ namespace host = tarvelin::host;
 
 constexpr std::string_view kProgram = "tarvelin";
 constexpr int kUsageStatus = 2;
+constexpr int kListingFailedStatus = 1;
 constexpr int kSignalStatusBase = 128;
 constexpr int kInternalStatus = static_cast<int>(tarvelin::ExitKind::Internal);
 
 int usageError(const std::string& reason) {
-  std::cerr << kProgram << ": " << reason << "\n\n" << host::usageText(kProgram);
+  std::cerr << kProgram << ": " << reason << "\nTry '" << kProgram
+            << " --help' for more information.\n";
   return kUsageStatus;
+}
+
+// The help and the version are the output asked for, so a write that fails is a failure.
+int writeRequested(const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      std::cerr << kProgram << ": write error: " << std::strerror(errno) << "\n";
+      return kUsageStatus;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// The config file, when there is one; a file that is there and cannot be read is an error.
+std::optional<host::ConfigFile> readConfigFile(std::string& error) {
+  const std::optional<std::string> path =
+      host::configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (!path) return std::nullopt;
+  std::ifstream file(*path, std::ios::binary);
+  if (!file) {
+    if (errno != ENOENT) error = "cannot read " + *path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return host::ConfigFile{*path, text.str()};
 }
 
 // The drive options in the order given; an error message for the first that is wrong.
@@ -67,39 +110,81 @@ int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
   return status;
 }
 
+// Lists the FILEs on the headless platform; the exit status.
+int runHeadless(const host::HostOptions& options, std::vector<host::GivenName> names,
+                host::HostDisk& disk, host::HostPrinter& printer) {
+  host::HeadlessOptions headless;
+  if (options.terminal.videoMode) headless.videoMode = *options.terminal.videoMode;
+  headless.showProgress = ::isatty(STDERR_FILENO) != 0;
+  host::HeadlessPlatform platform(disk, printer, std::move(names), tarvelin::readStatusRow,
+                                  headless);
+  int status = 0;
+  std::string failure;
+  try {
+    tarvelin::Program program(platform);
+    status = static_cast<int>(program.run());
+  } catch (const host::HostTermination& termination) {
+    status = kSignalStatusBase + termination.signal;
+  } catch (const std::exception& error) {
+    failure = error.what();
+    status = kInternalStatus;
+  }
+  platform.finish();
+  if (!failure.empty()) std::cerr << kProgram << ": internal failure: " << failure << "\n";
+  for (const host::ListingFailure& failed : platform.failures()) {
+    std::cerr << kProgram << ": " << failed.argument << ": error " << failed.errorCode << ": "
+              << tarvelin::errorMessage(static_cast<tarvelin::ErrorCode>(failed.errorCode)) << "\n";
+  }
+  if (status == 0 && !platform.failures().empty()) status = kListingFailedStatus;
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const host::ParsedOptions parsed = host::parseOptions(arguments);
+  std::string configError;
+  const std::optional<host::ConfigFile> config = readConfigFile(configError);
+  const host::ParsedOptions parsed = host::parseOptions(arguments, config);
   switch (parsed.outcome) {
     case host::OptionsOutcome::ShowHelp:
-      std::cout << host::usageText(kProgram);
-      return 0;
+      return writeRequested(host::usageText(kProgram));
     case host::OptionsOutcome::ShowVersion:
-      std::cout << kProgram << " " << TARVELIN_VERSION << "\n";
-      return 0;
+      return writeRequested(host::versionText(kProgram, TARVELIN_VERSION));
     case host::OptionsOutcome::Invalid:
       return usageError(parsed.error);
     case host::OptionsOutcome::Run:
       break;
   }
-  if (!host::standardStreamsAreTerminals()) {
-    return usageError("standard input and output must be a terminal");
-  }
-
   const host::HostOptions& options = parsed.options;
+  if (!configError.empty() && !options.noConfig) return usageError(configError);
+
+  // Every option is checked before the terminal is.
   host::DriveMap drives = host::DriveMap::standard();
   if (const std::string error = applyDriveOptions(options, drives); !error.empty()) {
     return usageError(error);
   }
+  std::vector<host::GivenName> names;
+  for (const std::string& file : options.files) {
+    std::optional<host::GivenName> name = host::givenNameFor(file);
+    if (!name) return usageError("'" + file + "' names a directory, not a file");
+    names.push_back(std::move(*name));
+  }
+  // With FILEs nothing needs the keyboard or the screen: they are listed headless, with the
+  // progress on standard error when that is a terminal.
+  const bool headless = !names.empty();
+  if (!headless && (options.noScreen || !host::standardStreamsAreTerminals())) {
+    return usageError("standard input and output must be a terminal, or FILEs given");
+  }
+
   const std::unique_ptr<host::HostPrinter> printer =
       host::openHostPrinter(options.printer, options.printerOptions);
   host::HostDisk disk(drives);
 
   int status = 0;
   try {
-    status = runOnTerminal(options, disk, *printer);
+    status = headless ? runHeadless(options, std::move(names), disk, *printer)
+                      : runOnTerminal(options, disk, *printer);
   } catch (const host::TerminalUnavailable& unavailable) {
     std::cerr << kProgram << ": " << unavailable.what() << "\n";
     return kUsageStatus;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "case_names.h"
 #include "cups_server.h"
 #include "listing_printer.h"
 #include "platform/host/printer/cups_pdf_printer.h"
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Default draft\n",
                     "raw"},
         DefaultCase{"SystemLpoptions", {}, {}, "Dest raw\n", "default draft\n", "draft"}),
-    host::testing::CaseName{});
+    test_names::CaseName{});
 
 TEST(CupsQueueSetupTest, MissingQueueHasNoPortAndSaysWhich) {
   CupsServer server;
@@ -264,7 +264,7 @@ TEST_P(CupsTransportTest, NoServerHasNoPortAndSaysWhere) {
 INSTANTIATE_TEST_SUITE_P(Servers, CupsTransportTest,
                          ::testing::Values(TransportCase{"LocalSocket", Transport::LocalSocket},
                                            TransportCase{"LoopbackTcp", Transport::LoopbackTcp}),
-                         host::testing::CaseName{});
+                         test_names::CaseName{});
 
 TEST(CupsQueueSetupTest, StaleMediaEmptyOnAnIdleEnabledQueuePrints) {
   CupsServer server({{"raw", true, false, "media-empty-error"}});

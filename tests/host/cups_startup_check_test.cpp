@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "case_names.h"
 #include "cups_server.h"
 #include "platform/host/printer/cups_printer.h"
 
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "libtarvelin-absent.so.0",
                                 {"needs libtarvelin-absent.so.0"},
                                 false}),
-    host::testing::CaseName{});
+    test_names::CaseName{});
 
 }  // namespace
 }  // namespace tarvelin::hosttest

@@ -30,13 +30,13 @@ TEST(Options, NoneGivesTheDefaults) {
 TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
   const ParsedOptions parsed =
       parse({"--video-mode", "7", "--quiet", "--drive", "A=/tmp/floppy", "--drive=D=/srv",
-             "--current-drive=D", "--printer", "none", "--paper=a4", "--fit"});
+             "--current-drive=D", "--printer", "pdf:/tmp/pages", "--paper=a4", "--fit"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
   EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(7));
   EXPECT_TRUE(parsed.options.terminal.quiet);
   EXPECT_EQ(parsed.options.drives, (std::vector<std::string>{"A=/tmp/floppy", "D=/srv"}));
   EXPECT_EQ(parsed.options.currentDrive, std::optional<std::string>("D"));
-  EXPECT_EQ(parsed.options.printer, "none");
+  EXPECT_EQ(parsed.options.printer, "pdf:/tmp/pages");
   EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
   EXPECT_TRUE(parsed.options.printerOptions.fit);
 }
@@ -81,17 +81,19 @@ TEST_P(AcceptsOptions, AsTheFullForm) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, AcceptsOptions,
     testing::Values(AcceptedCase{"Abbreviated", {"--vid", "5", "--cur=B"}, 5, "B"},
+                    AcceptedCase{"AbbreviatedNoScreen", {"--no-s", "--vid=1"}, 1, std::nullopt},
                     AcceptedCase{"AbbreviatedAttached", {"--video=2"}, 2, std::nullopt},
                     AcceptedCase{"EndOfOptionsLast", {"--video-mode", "4", "--"}, 4, std::nullopt},
                     AcceptedCase{"EndOfOptionsAlone", {"--"}, std::nullopt, std::nullopt}),
     test_names::CaseName());
 
 TEST(Options, ALaterValueReplacesAnEarlierOne) {
-  const ParsedOptions parsed = parse({"--paper", "a4", "--paper", "letter", "--printer", "x",
-                                      "--printer", "y", "--video-mode", "1", "--video-mode", "6"});
+  const ParsedOptions parsed =
+      parse({"--paper", "a4", "--paper", "letter", "--printer", "x", "--printer", "pdf:y",
+             "--video-mode", "1", "--video-mode", "6"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
   EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::Letter);
-  EXPECT_EQ(parsed.options.printer, "y");
+  EXPECT_EQ(parsed.options.printer, "pdf:y");
   EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(6));
 }
 
@@ -126,7 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"UnknownLongOption", {"--colour"}, "unknown option '--colour'"},
         BadCase{"UnknownShortOption", {"-q"}, "unknown option '-q'"},
-        BadCase{"Listing", {"LISTING.TXT"}, "'LISTING.TXT'"},
         BadCase{"VideoModeWithoutValue", {"--video-mode"}, "--video-mode needs a value"},
         BadCase{"VideoModeOutOfRange", {"--video-mode", "8"}, "0 to 7, not '8'"},
         BadCase{"VideoModeLeadingZero", {"--video-mode", "03"}, "not '03'"},
@@ -139,9 +140,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownBeforeHelp", {"--bogus", "--help"}, "'--bogus'"},
         BadCase{"AmbiguousAbbreviation", {"--p", "x"}, "ambiguous option '--p'"},
         BadCase{"AbbreviatedPaperBadValue", {"--pa=a4x"}, "letter or a4, not 'a4x'"},
-        BadCase{"ArgumentAfterEndOfOptions", {"--", "--quiet"}, "only options: '--quiet'"},
-        BadCase{"ListingAmongOptions", {"--quiet", "LISTING.TXT", "--fit"}, "'LISTING.TXT'"}),
+        BadCase{"FitWithTheDefaultFile", {"--quiet", "LISTING.TXT", "--fit"},
+                "--fit has no effect with --printer 'LPT1.PRN'"},
+        BadCase{"PaperWithADevice", {"--paper=a4", "--printer", "/dev/usb/lp0"},
+                "--paper has no effect"},
+        BadCase{"FitWithARawQueue", {"--fit", "--printer", "lp:office"}, "only pdf:DIR and lp+pdf"}),
     test_names::CaseName());
+
+TEST(Options, FilesKeepTheirOrderAmongTheOptions) {
+  const ParsedOptions parsed =
+      parse({"ONE.BAS", "--quiet", "dir/two.bas", "--printer", "none", "--", "--three", "-"});
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.files,
+            (std::vector<std::string>{"ONE.BAS", "dir/two.bas", "--three", "-"}));
+  EXPECT_TRUE(parsed.options.terminal.quiet);
+  EXPECT_EQ(parsed.options.printer, "none");
+}
+
+TEST(Options, PageOptionsAreTakenWithTheTargetsThatRenderPages) {
+  for (std::string_view target : {"pdf:/tmp/out", "lp+pdf", "lp+pdf:office"}) {
+    const ParsedOptions parsed = parse({"--paper", "a4", "--fit", "--printer", target});
+    ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << target << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4) << target;
+    EXPECT_TRUE(parsed.options.printerOptions.fit) << target;
+  }
+}
 
 TEST(Options, AnAmbiguousBeginningNamesTheOptionsItCouldBe) {
   const ParsedOptions parsed = parse({"--p=x"});
@@ -153,7 +176,7 @@ TEST(Options, AnAmbiguousBeginningNamesTheOptionsItCouldBe) {
 
 TEST(Options, AParseStoppedHalfwayLeavesNothingForTheNext) {
   ASSERT_EQ(parse({"-hh", "--quiet"}).outcome, OptionsOutcome::ShowHelp);
-  const ParsedOptions parsed = parse({"--fit"});
+  const ParsedOptions parsed = parse({"--fit", "--printer=pdf:/tmp"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
   EXPECT_TRUE(parsed.options.printerOptions.fit);
   EXPECT_FALSE(parsed.options.terminal.quiet);
@@ -161,10 +184,11 @@ TEST(Options, AParseStoppedHalfwayLeavesNothingForTheNext) {
 
 TEST(Options, UsageNamesEveryOptionWithItsValue) {
   const std::string usage = usageText("tarvelin");
-  EXPECT_TRUE(usage.starts_with("Usage: tarvelin "));
-  for (const char* option : {"  --video-mode N  ", "  --quiet  ", "  --drive L=DIR  ",
-                             "  --current-drive L  ", "  --printer TARGET  ",
-                             "  --paper letter|a4  ", "  --fit  ", "  --help  ", "  --version  "}) {
+  EXPECT_TRUE(usage.starts_with("Usage: tarvelin [OPTION]... [FILE]...\n"));
+  for (const char* option :
+       {"  --video-mode N  ", "  --quiet  ", "  --drive L=DIR  ", "  --current-drive L  ",
+        "  --printer TARGET  ", "  --paper letter|a4  ", "  --fit  ", "  --no-screen  ",
+        "  --no-config  ", "  --help  ", "  --version  "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
@@ -184,7 +208,130 @@ TEST(Options, UsageHelpLinesAllStartInOneColumn) {
     EXPECT_EQ(column, helpColumn) << line;
     ++optionLines;
   }
-  EXPECT_GE(optionLines, 9U);
+  EXPECT_GE(optionLines, 11U);
+}
+
+ParsedOptions parseWithConfig(std::vector<std::string_view> arguments, std::string text) {
+  return parseOptions(arguments, ConfigFile{"/home/u/.config/tarvelin/config", std::move(text)});
+}
+
+TEST(OptionsConfig, LinesGiveLongOptionsInEachForm) {
+  const ParsedOptions parsed = parseWithConfig({},
+                                               "# defaults\n"
+                                               "\n"
+                                               "  quiet  \n"
+                                               "--video-mode=1\n"
+                                               "drive D=/srv/listings\n"
+                                               "current-drive = D\r\n"
+                                               "printer\tpdf:/tmp/my pages\n"
+                                               "   # an indented comment\n"
+                                               "paper a4");
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_TRUE(parsed.options.terminal.quiet);
+  EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(1));
+  EXPECT_EQ(parsed.options.drives, (std::vector<std::string>{"D=/srv/listings"}));
+  EXPECT_EQ(parsed.options.currentDrive, std::optional<std::string>("D"));
+  EXPECT_EQ(parsed.options.printer, "pdf:/tmp/my pages");
+  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
+}
+
+TEST(OptionsConfig, TheCommandLineWins) {
+  const ParsedOptions parsed =
+      parseWithConfig({"--printer", "none", "--drive", "E=/tmp", "--video-mode", "7", "A.BAS"},
+                      "printer lp\nvideo-mode 1\ndrive D=/srv\n");
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.printer, "none");
+  EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(7));
+  // The drives add up, the file's first, so a letter the command line gives again is its.
+  EXPECT_EQ(parsed.options.drives, (std::vector<std::string>{"D=/srv", "E=/tmp"}));
+  EXPECT_EQ(parsed.options.files, (std::vector<std::string>{"A.BAS"}));
+}
+
+TEST(OptionsConfig, NoConfigLeavesTheFileOut) {
+  const ParsedOptions parsed = parseWithConfig({"--no-config"}, "printer lp\nbogus\n");
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.printer, "LPT1.PRN");
+}
+
+TEST(OptionsConfig, APageOptionInTheFileIsADefaultForThePageTargets) {
+  const ParsedOptions parsed = parseWithConfig({}, "paper a4\nfit\n");
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
+}
+
+struct BadConfigCase {
+  const char* name;
+  std::string text;
+  std::string errorContains;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadConfigCase& c) {
+  return out << c.name;
+}
+
+class RejectsConfig : public testing::TestWithParam<BadConfigCase> {};
+
+TEST_P(RejectsConfig, NamingTheFileAndLine) {
+  const ParsedOptions parsed = parseWithConfig({"--quiet"}, GetParam().text);
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Invalid);
+  EXPECT_NE(parsed.error.find(GetParam().errorContains), std::string::npos) << parsed.error;
+  EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectsConfig,
+    testing::Values(
+        BadConfigCase{"UnknownOption", "quiet\n\ncolour yes\n",
+                      "/home/u/.config/tarvelin/config:3: unknown option '--colour=yes'"},
+        BadConfigCase{"BadValue", "video-mode 9", "config:1: --video-mode takes a display mode"},
+        BadConfigCase{"MissingValue", "# x\ndrive\n", "config:2: --drive needs a value"},
+        BadConfigCase{"Help", "help", "config:1: --help is taken only on the command line"},
+        BadConfigCase{"NoConfig", "no-config", "--no-config is taken only on the command line"},
+        BadConfigCase{"AFileName", "quiet\n-- LISTING.BAS", "config:2: a line gives an option"}),
+    [](const testing::TestParamInfo<BadConfigCase>& test) { return std::string(test.param.name); });
+
+TEST(OptionsConfig, ABadCommandLineIsReportedBeforeTheFile) {
+  const ParsedOptions parsed = parseWithConfig({"--bogus"}, "colour\n");
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Invalid);
+  EXPECT_NE(parsed.error.find("'--bogus'"), std::string::npos) << parsed.error;
+}
+
+struct ConfigPathCase {
+  const char* name;
+  const char* xdgConfigHome;
+  const char* home;
+  std::optional<std::string> path;
+};
+
+std::ostream& operator<<(std::ostream& out, const ConfigPathCase& c) {
+  return out << c.name;
+}
+
+class FindsConfigFile : public testing::TestWithParam<ConfigPathCase> {};
+
+TEST_P(FindsConfigFile, FromTheEnvironment) {
+  EXPECT_EQ(configFilePath(GetParam().xdgConfigHome, GetParam().home), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindsConfigFile,
+                         testing::Values(ConfigPathCase{"XdgWins", "/x/conf", "/home/u",
+                                                        "/x/conf/tarvelin/config"},
+                                         ConfigPathCase{"HomeWithoutXdg", nullptr, "/home/u",
+                                                        "/home/u/.config/tarvelin/config"},
+                                         ConfigPathCase{"RelativeXdgIsIgnored", "conf", "/home/u",
+                                                        "/home/u/.config/tarvelin/config"},
+                                         ConfigPathCase{"EmptyXdgIsIgnored", "", "/home/u",
+                                                        "/home/u/.config/tarvelin/config"},
+                                         ConfigPathCase{"Neither", nullptr, nullptr, std::nullopt}),
+                         [](const testing::TestParamInfo<ConfigPathCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+TEST(Options, VersionCarriesCopyrightAndLicence) {
+  const std::string version = versionText("tarvelin", "1.2.3");
+  EXPECT_TRUE(version.starts_with("tarvelin 1.2.3\n")) << version;
+  EXPECT_NE(version.find("Copyright (C) 2026 the Tarvelin developers\n"), std::string::npos);
+  EXPECT_NE(version.find("MIT"), std::string::npos);
 }
 
 }  // namespace

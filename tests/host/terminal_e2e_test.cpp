@@ -182,9 +182,10 @@ struct CommandLineCase {
   bool (*wholeOutput)(const std::string&) = nullptr;  // a check of all of the output, if any
 };
 
-// "tarvelin" and a version of three numbers, on a line of its own.
-bool isVersionLine(const std::string& text) {
+// "tarvelin" and a version of three numbers, on a line of its own, before the copyright.
+bool isVersionLine(const std::string& output) {
   const std::string_view prefix = "tarvelin ";
+  const std::string_view text(output.data(), std::min(output.find('\n') + 1, output.size()));
   if (!text.starts_with(prefix) || !text.ends_with("\n")) return false;
   const std::string_view version(text.data() + prefix.size(), text.size() - prefix.size() - 1);
   int numbers = 0;
@@ -232,11 +233,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         2,
                         true,
-                        {"standard input and output must be a terminal", "Usage: tarvelin"}},
+                        {"standard input and output must be a terminal", "Try 'tarvelin --help'"}},
+        CommandLineCase{"UnknownOption",
+                        {"--bogus"},
+                        2,
+                        true,
+                        {"unknown option '--bogus'", "Try 'tarvelin --help'"}},
         CommandLineCase{
-            "UnknownOption", {"--bogus"}, 2, true, {"unknown option '--bogus'", "Usage: tarvelin"}},
-        CommandLineCase{
-            "BadVideoMode", {"--video-mode", "9"}, 2, true, {"0 to 7", "Usage: tarvelin"}},
+            "BadVideoMode", {"--video-mode", "9"}, 2, true, {"0 to 7", "Try 'tarvelin --help'"}},
         CommandLineCase{"Help", {"--help"}, 0, false, {"Usage: tarvelin", "--video-mode"}},
         CommandLineCase{"Version", {"--version"}, 0, false, {}, isVersionLine}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace tarvelin::host {
 
@@ -14,12 +15,20 @@ namespace {
 // was taken, otherwise why not, as the rest of a sentence that begins with the option's name.
 using OptionSetter = std::optional<std::string> (*)(std::string_view value, ParsedOptions&);
 
+// Where an option may be given, and with which targets it has an effect.
+enum class OptionScope : std::uint8_t {
+  Anywhere,
+  CommandLineOnly,  // not in the config file: it asks for something other than a run
+  PageTargets,      // only with a printer target that renders pages
+};
+
 struct OptionRow {
   std::string_view name;       // without the leading "--"
   char shortName;              // 0 for none
   std::string_view valueName;  // empty for an option that takes no value
   OptionSetter set;
   std::string_view help;  // '\n' starts a continuation line
+  OptionScope scope = OptionScope::Anywhere;
 };
 
 std::string quoted(std::string_view value) {
@@ -76,25 +85,39 @@ constexpr std::array kOptions{
                 }
                 return std::nullopt;
               },
-              "the paper of rendered pages (default letter)"},
+              "the paper of rendered pages (default letter)", OptionScope::PageTargets},
     OptionRow{"fit", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
                 parsed.options.printerOptions.fit = true;
                 return std::nullopt;
               },
-              "scale rendered pages to an office printer's printable area"},
+              "scale rendered pages to an office printer's printable area",
+              OptionScope::PageTargets},
+    OptionRow{"no-screen", 0, "",
+              [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
+                parsed.options.noScreen = true;
+                return std::nullopt;
+              },
+              "list the FILEs without drawing the screen, even on a\n"
+              "terminal"},
+    OptionRow{"no-config", 0, "",
+              [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
+                parsed.options.noConfig = true;
+                return std::nullopt;
+              },
+              "do not read the config file", OptionScope::CommandLineOnly},
     OptionRow{"help", 'h', "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
                 parsed.outcome = OptionsOutcome::ShowHelp;
                 return std::nullopt;
               },
-              "show this help and exit"},
+              "show this help and exit", OptionScope::CommandLineOnly},
     OptionRow{"version", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
                 parsed.outcome = OptionsOutcome::ShowVersion;
                 return std::nullopt;
               },
-              "show the version and exit"},
+              "show the version and exit", OptionScope::CommandLineOnly},
 };
 
 // Where the help lines begin in the usage text.
@@ -129,11 +152,14 @@ std::string longName(const OptionRow& row) {
 // getopt_long says only that a long option was not taken; this tells an abbreviation of
 // several options from a name that none begins with.
 std::string unknownLongOption(std::string_view argument) {
-  const std::string_view given = argument.substr(2, argument.find('=') - 2);
+  std::string_view given = argument;
+  given.remove_prefix(std::min<std::size_t>(2, given.size()));
+  given = given.substr(0, given.find('='));
   std::string candidates;
   for (const OptionRow& row : kOptions) {
     if (!row.name.starts_with(given)) continue;
-    candidates += (candidates.empty() ? "" : ", ") + longName(row);
+    if (!candidates.empty()) candidates += ", ";
+    candidates += longName(row);
   }
   if (candidates.empty()) return "unknown option " + quoted(argument);
   return "ambiguous option " + quoted(argument) + ": " + candidates;
@@ -146,9 +172,18 @@ ParsedOptions invalid(std::string error) {
   return parsed;
 }
 
-}  // namespace
+bool invalidInto(ParsedOptions& parsed, std::string error) {
+  parsed = invalid(std::move(error));
+  return false;
+}
 
-ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
+// What one parse is given: the command line, or one line of the config file.
+enum class Source : std::uint8_t { CommandLine, ConfigLine };
+
+// Parses `arguments` into `parsed`, on top of what it already holds; false with the reason in
+// parsed.error when an argument is wrong.
+bool parseInto(std::span<const std::string> arguments, Source source, ParsedOptions& parsed,
+               std::vector<const OptionRow*>& given) {
   // getopt_long wants the C form of a command line, its name first.
   std::vector<std::string> texts{"tarvelin"};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
@@ -157,8 +192,9 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(texts.size());
 
-  // '+' stops at the first argument that is no option; ':' reports a missing value apart.
-  std::string shortOptions = "+:";
+  // '-' hands over each FILE in its place among the options, so they keep their order and
+  // "--" still ends the options; ':' reports a missing value apart.
+  std::string shortOptions = "-:";
   std::vector<std::string> names;
   names.reserve(kOptions.size());
   std::vector<option> longOptions;
@@ -175,41 +211,136 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
 
+  const auto fail = [&parsed](std::string error) {
+    parsed.outcome = OptionsOutcome::Invalid;
+    parsed.error = std::move(error);
+    return false;
+  };
   // 0 rather than 1 makes getopt_long forget an earlier parse that stopped halfway.
   optind = 0;
   opterr = 0;
-  ParsedOptions parsed;
   while (parsed.outcome == OptionsOutcome::Run) {
     const int code =
         getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
     if (code == -1) break;
-    if (code == ':') return invalid(longName(*rowFor(optopt)) + " needs a value");
+    if (code == 1) {
+      parsed.options.files.emplace_back(optarg);
+      continue;
+    }
+    if (code == ':') return fail(longName(*rowFor(optopt)) + " needs a value");
     if (code == '?') {
       // optopt names the option that was given a value it takes none of, or is 0 for a long
       // name not taken, or is the short letter not taken.
-      if (optopt >= kFirstLongCode) return invalid(longName(*rowFor(optopt)) + " takes no value");
-      if (optopt == 0) {
-        return invalid(unknownLongOption(texts[static_cast<std::size_t>(optind - 1)]));
-      }
-      return invalid("unknown option " + quoted(std::string("-") + static_cast<char>(optopt)));
+      if (optopt >= kFirstLongCode) return fail(longName(*rowFor(optopt)) + " takes no value");
+      if (optopt == 0) return fail(unknownLongOption(texts[static_cast<std::size_t>(optind - 1)]));
+      return fail("unknown option " + quoted(std::string("-") + static_cast<char>(optopt)));
     }
     const OptionRow& row = *rowFor(code);
+    if (source == Source::ConfigLine && row.scope == OptionScope::CommandLineOnly) {
+      return fail(longName(row) + " is taken only on the command line");
+    }
     if (auto error = row.set(optarg != nullptr ? optarg : "", parsed)) {
-      return invalid(longName(row) + " " + *error);
+      return fail(longName(row) + " " + *error);
+    }
+    given.push_back(&row);
+  }
+  // After "--" everything left is a FILE.
+  for (int i = optind; i < argc && parsed.outcome == OptionsOutcome::Run; ++i) {
+    parsed.options.files.push_back(texts[static_cast<std::size_t>(i)]);
+  }
+  return true;
+}
+
+// One line of the config file as the argument it stands for: "--name" or "--name=value",
+// where the line may give the value after a blank as well as after "=". Empty for a line
+// with nothing to say.
+std::string configArgument(std::string_view line) {
+  constexpr std::string_view kBlanks = " \t\r";
+  const std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos || line[first] == '#') return {};
+  line = line.substr(first, line.find_last_not_of(kBlanks) + 1 - first);
+  if (line.starts_with("--")) line.remove_prefix(2);
+  const std::size_t nameEnd = std::min(line.find_first_of("= \t"), line.size());
+  const auto trimmed = [&kBlanks](std::string_view text) {
+    return text.substr(std::min(text.find_first_not_of(kBlanks), text.size()));
+  };
+  std::string_view value = trimmed(line.substr(nameEnd));
+  const bool hasValue = !value.empty();
+  if (value.starts_with('=')) value = trimmed(value.substr(1));
+  std::string argument = "--" + std::string(line.substr(0, nameEnd));
+  if (hasValue) argument += "=" + std::string(value);
+  return argument;
+}
+
+// The file's options are defaults: one that has no effect with the target chosen is kept
+// for the runs where it has.
+bool parseConfig(const ConfigFile& config, ParsedOptions& parsed) {
+  std::vector<const OptionRow*> given;
+  std::string_view text = config.text;
+  for (std::size_t number = 1; !text.empty(); ++number) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string argument = configArgument(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (argument.empty()) continue;
+    const std::string where = config.name + ":" + std::to_string(number) + ": ";
+    if (argument == "--" || argument.starts_with("--=")) {
+      return invalidInto(parsed, where + "a line gives an option, not " + quoted(argument));
+    }
+    if (!parseInto(std::span(&argument, 1), Source::ConfigLine, parsed, given)) {
+      parsed.error = where + parsed.error;
+      return false;
     }
   }
-  if (parsed.outcome == OptionsOutcome::Run && optind < argc) {
-    return invalid("the program takes no file names or other arguments, only options: " +
-                   quoted(texts[static_cast<std::size_t>(optind)]));
+  return true;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(std::span<const std::string_view> arguments,
+                           const std::optional<ConfigFile>& config) {
+  const std::vector<std::string> commandLine(arguments.begin(), arguments.end());
+  std::vector<const OptionRow*> given;
+  // The command line alone first: it says whether the file is read at all, and a bad option
+  // there is reported before anything in the file.
+  ParsedOptions parsed;
+  if (!parseInto(commandLine, Source::CommandLine, parsed, given)) return parsed;
+  if (parsed.outcome != OptionsOutcome::Run) return parsed;
+  if (config && !parsed.options.noConfig) {
+    parsed = ParsedOptions{};
+    given.clear();
+    if (!parseConfig(*config, parsed)) return parsed;
+    parseInto(commandLine, Source::CommandLine, parsed, given);
+  }
+  for (const OptionRow* row : given) {
+    if (row->scope == OptionScope::PageTargets && !targetRendersPages(parsed.options.printer)) {
+      return invalid(longName(*row) + " has no effect with --printer " +
+                     quoted(parsed.options.printer) + ": only pdf:DIR and lp+pdf render pages");
+    }
   }
   return parsed;
 }
 
+std::optional<std::string> configFilePath(const char* xdgConfigHome, const char* home) {
+  constexpr std::string_view kRelative = "tarvelin/config";
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+    return std::string(xdgConfigHome) + "/" + std::string(kRelative);
+  }
+  if (home != nullptr && home[0] != '\0') {
+    return std::string(home) + "/.config/" + std::string(kRelative);
+  }
+  return std::nullopt;
+}
+
+bool targetRendersPages(std::string_view target) {
+  return target.starts_with("pdf:") || target == "lp+pdf" || target.starts_with("lp+pdf:");
+}
+
 std::string usageText(std::string_view programName) {
-  std::string usage = "Usage: " + std::string(programName) + " [OPTION]...\n";
+  std::string usage = "Usage: " + std::string(programName) + " [OPTION]... [FILE]...\n";
   usage +=
       "Prints program listings on an Epson printer in compressed (132-column) mode.\n"
-      "The options stand in for the PC's own set-up; the program asks for the file itself.\n"
+      "Each FILE is given at the prompt in turn, as if typed; without one, the program\n"
+      "asks for the file itself. A FILE holding '/' is a path on the host.\n"
       "\n";
   for (const OptionRow& row : kOptions) {
     std::string line = "  " + longName(row);
@@ -225,9 +356,24 @@ std::string usageText(std::string_view programName) {
   }
   usage +=
       "\n"
-      "Standard input and output must be a terminal of at least 80 (or 40) columns and\n"
-      "24 rows. Ctrl-C is the PC's Ctrl-Break; Ctrl-Z suspends the program.\n";
+      "Options are read first from $XDG_CONFIG_HOME/tarvelin/config (one long option a\n"
+      "line), then from the command line. Without FILEs, standard input and output must\n"
+      "be a terminal of at least 80 (or 40) columns and 24 rows. With FILEs and no\n"
+      "terminal on standard output (or with --no-screen) nothing is drawn.\n"
+      "Ctrl-C is the PC's Ctrl-Break; Ctrl-Z suspends the program.\n"
+      "\n"
+      "Exit status: 0 when every listing finished, 1 when one ended on an error, 2 for a\n"
+      "bad option or no terminal, 3 after *Break*.\n";
   return usage;
+}
+
+std::string versionText(std::string_view programName, std::string_view version) {
+  return std::string(programName) + " " + std::string(version) +
+         "\n"
+         "Copyright (C) 2026 the Tarvelin developers\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 bool standardStreamsAreTerminals() {

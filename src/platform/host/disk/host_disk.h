@@ -40,6 +40,9 @@ class HostDisk final : public platform::Disk {
 
   std::size_t openFiles() const { return files_.size(); }
 
+  // A headless run points the current drive at the directory of each path it lists.
+  DriveMap& drives() { return drives_; }
+
   // The one call every byte of a file is read with, pread(2) unless a test puts a failing
   // read in its place to bring the host's read errors about at a point of its choosing.
   using ReadAt = std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)>;

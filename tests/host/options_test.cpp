@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/printer/system_paper.h"
+
 namespace tarvelin::host {
 namespace {
 
@@ -21,14 +23,14 @@ TEST(Options, NoneGivesTheDefaults) {
   EXPECT_TRUE(parsed.options.drives.empty());
   EXPECT_FALSE(parsed.options.currentDrive.has_value());
   EXPECT_EQ(parsed.options.printer, "LPT1.PRN");
-  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::Letter);
-  EXPECT_FALSE(parsed.options.printerOptions.fit);
+  EXPECT_EQ(parsed.options.printerOptions.paper, systemPaper());
+  EXPECT_TRUE(parsed.options.printerOptions.fit);
 }
 
 TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
   const ParsedOptions parsed =
       parse({"--video-mode", "7", "--quiet", "--drive", "A=/tmp/floppy", "--drive=D=/srv",
-             "--current-drive=D", "--printer", "none", "--paper=a4", "--fit"});
+             "--current-drive=D", "--printer", "none", "--paper=a4", "--edge-to-edge"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
   EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(7));
   EXPECT_TRUE(parsed.options.terminal.quiet);
@@ -36,7 +38,7 @@ TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
   EXPECT_EQ(parsed.options.currentDrive, std::optional<std::string>("D"));
   EXPECT_EQ(parsed.options.printer, "none");
   EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
-  EXPECT_TRUE(parsed.options.printerOptions.fit);
+  EXPECT_FALSE(parsed.options.printerOptions.fit);
 }
 
 TEST(Options, EveryVideoModeFromZeroToSeven) {
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RejectsOptions,
                                          BadCase{{"--p", "x"}, "ambiguous option '--p'"},
                                          BadCase{{"--pa=a4x"}, "letter or a4, not 'a4x'"},
                                          BadCase{{"--", "--quiet"}, "only options: '--quiet'"},
-                                         BadCase{{"--quiet", "LISTING.TXT", "--fit"},
+                                         BadCase{{"--quiet", "LISTING.TXT", "--edge-to-edge"},
                                                  "'LISTING.TXT'"}));
 
 TEST(Options, AnAmbiguousBeginningNamesTheOptionsItCouldBe) {
@@ -148,18 +150,19 @@ TEST(Options, AnAmbiguousBeginningNamesTheOptionsItCouldBe) {
 
 TEST(Options, AParseStoppedHalfwayLeavesNothingForTheNext) {
   ASSERT_EQ(parse({"-hh", "--quiet"}).outcome, OptionsOutcome::ShowHelp);
-  const ParsedOptions parsed = parse({"--fit"});
+  const ParsedOptions parsed = parse({"--edge-to-edge"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_TRUE(parsed.options.printerOptions.fit);
+  EXPECT_FALSE(parsed.options.printerOptions.fit);
   EXPECT_FALSE(parsed.options.terminal.quiet);
 }
 
 TEST(Options, UsageNamesEveryOptionWithItsValue) {
   const std::string usage = usageText("tarvelin");
   EXPECT_TRUE(usage.starts_with("Usage: tarvelin "));
-  for (const char* option : {"  --video-mode N  ", "  --quiet  ", "  --drive L=DIR  ",
-                             "  --current-drive L  ", "  --printer TARGET  ",
-                             "  --paper letter|a4  ", "  --fit  ", "  --help  ", "  --version  "}) {
+  for (const char* option :
+       {"  --video-mode N  ", "  --quiet  ", "  --drive L=DIR  ", "  --current-drive L  ",
+        "  --printer TARGET  ", "  --paper letter|a4  ", "  --edge-to-edge  ", "  --help  ",
+        "  --version  "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/host/printer/system_paper.h"
+
 namespace tarvelin::host {
 
 namespace {
@@ -76,13 +78,14 @@ constexpr std::array kOptions{
                 }
                 return std::nullopt;
               },
-              "the paper of rendered pages (default letter)"},
-    OptionRow{"fit", 0, "",
+              "the paper of rendered pages (default the system's paper)"},
+    OptionRow{"edge-to-edge", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
-                parsed.options.printerOptions.fit = true;
+                parsed.options.printerOptions.fit = false;
                 return std::nullopt;
               },
-              "scale rendered pages to an office printer's printable area"},
+              "render the continuous form at its exact size, edge to\n"
+              "edge, instead of inside an office printer's printable area"},
     OptionRow{"help", 'h', "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
                 parsed.outcome = OptionsOutcome::ShowHelp;
@@ -179,6 +182,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
   optind = 0;
   opterr = 0;
   ParsedOptions parsed;
+  parsed.options.printerOptions.paper = systemPaper();
   while (parsed.outcome == OptionsOutcome::Run) {
     const int code =
         getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);

@@ -71,6 +71,10 @@ std::optional<JobFile> JobFile::createTemporary(const std::filesystem::path& dir
     error = "cannot create a file in " + dir.string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
+  // A temporary file is made private; the finished document gets what any new file gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   return JobFile(std::move(name), fd, true);
 }
 

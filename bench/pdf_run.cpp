@@ -66,7 +66,11 @@ RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesyst
   RunFigures figures;
   figures.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  figures.lines = epson::interpret(job).size();  // pages, for this run
+  std::size_t pagesPrinted = 0;
+  epson::Interpreter counter([&pagesPrinted](const epson::Page&) { ++pagesPrinted; });
+  counter.feed(job);
+  counter.finish();
+  figures.lines = pagesPrinted;  // pages, for this run
   // The document carries the time it was made, so only its size is kept.
   figures.outputBytes = std::filesystem::file_size(file);
   return figures;

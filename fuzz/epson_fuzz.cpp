@@ -6,6 +6,7 @@
 // of nothing gives the one blank sheet.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "epson/interpreter.h"
@@ -69,9 +70,16 @@ bool samePages(const std::vector<epson::Page>& a, const std::vector<epson::Page>
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarvelin;
   const std::span<const std::uint8_t> job(data, size);
-  epson::Interpreter interpreter;
+  std::vector<epson::Page> taken;
+  epson::Interpreter interpreter([&taken](const epson::Page& page) { taken.push_back(page); });
+  const auto finished = [&] {
+    interpreter.finish();
+    return std::exchange(taken, {});
+  };
   interpreter.feed(job);
-  const std::vector<epson::Page> pages = interpreter.finish();
+  const bool givesAPage = interpreter.givesAPage();
+  const std::vector<epson::Page> pages = finished();
+  FUZZ_CHECK(givesAPage == !pages.empty());
   const std::size_t cells = fuzz::checkPages(pages);
 
   std::size_t printable = 0;
@@ -83,9 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(escapes ? cells <= printable : cells == printable);
 
   interpreter.feed(job);
-  FUZZ_CHECK(fuzz::samePages(interpreter.finish(), pages));
-  const std::vector<epson::Page> blank = interpreter.finish();
-  FUZZ_CHECK(blank.size() == 1 && blank.front().lines.empty());
-  FUZZ_CHECK(blank.front().length == epson::kDefaultPageLength);
+  FUZZ_CHECK(fuzz::samePages(finished(), pages));
+  FUZZ_CHECK(finished().empty());
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/host/printer/load_pdf_libraries.h"
 
 namespace tarvelin::tools {
@@ -49,7 +50,7 @@ Surface ScreenPainter::paint(const ScreenCells& cells, std::optional<CursorCell>
   cairo_paint(cr);
 
   cairo_set_source_rgb(cr, kLightGrey, kLightGrey, kLightGrey);
-  cairo_set_scaled_font(cr, fonts_.scaled(false, kCellWidth, kCellHeight));
+  cairo_set_scaled_font(cr, fonts_.scaled(pdf::FontStyle{}, kCellWidth, kCellHeight));
   std::vector<cairo_glyph_t> glyphs;
   for (int row = 0; row < kScreenRows; ++row) {
     const double baseline = kBorder + (row + fonts_.baseline()) * kCellHeight;
@@ -58,8 +59,8 @@ Surface ScreenPainter::paint(const ScreenCells& cells, std::optional<CursorCell>
           cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
       // A blank has no ink; leaving it out keeps the image the same and the glyph list short.
       if (code == ' ' || code == 0x00 || code == 0xFF) continue;
-      glyphs.push_back(
-          {fonts_.glyph(false, code), double(kBorder + column * kCellWidth), baseline});
+      glyphs.push_back({fonts_.glyph(pdf::FontStyle{}, platform::kCp437[code]),
+                        double(kBorder + column * kCellWidth), baseline});
     }
   }
   cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));

@@ -16,6 +16,9 @@ constexpr std::uint8_t kDc2 = 0x12;       // condensed off
 constexpr std::uint8_t kDc4 = 0x14;       // double width for the line off
 
 constexpr int kTabColumns = 8;
+// The italic table treats the upper control codes as the lower ones.
+constexpr std::uint8_t kUpperHalf = 0x80;
+constexpr std::uint8_t kFirstUpperPrintable = 0xA0;
 constexpr int kLongestFormInches = 22;
 constexpr int kMostFormLines = 127;
 
@@ -28,6 +31,8 @@ Switch switchOf(std::uint8_t parameter) {
 }
 
 }  // namespace
+
+Interpreter::Interpreter(PageSink sink) : sink_(std::move(sink)) {}
 
 void Interpreter::feed(std::span<const std::uint8_t> bytes) {
   for (std::uint8_t byte : bytes) feed(byte);
@@ -44,21 +49,47 @@ void Interpreter::feed(std::uint8_t byte) {
     escapeReader_.begin();
   } else if (byte < 0x20) {
     control(byte);
+  } else if (byte >= kUpperHalf && settings_.table == CharacterTable::Italic) {
+    if (byte < kFirstUpperPrintable) {
+      control(byte - kUpperHalf);
+    } else {
+      print(byte);
+    }
   } else {
     print(byte);
   }
 }
 
-std::vector<Page> Interpreter::finish() {
+void Interpreter::finish() {
   if (!page_.lines.empty()) {
     page_.length = settings_.pageLength;
-    pages_.push_back(std::move(page_));
+    endPage();
   }
-  std::vector<Page> pages = std::move(pages_);
-  while (!pages.empty() && pages.back().lines.empty()) pages.pop_back();
-  if (pages.empty()) pages.push_back(Page{});
-  *this = Interpreter{};
-  return pages;
+  if (!sentPage_ && formFed_) sink_(Page{});
+  PageSink sink = std::move(sink_);
+  *this = Interpreter(std::move(sink));
+}
+
+// Hands the page over, after the blank pages before it, and starts the next one empty.
+void Interpreter::endPage() {
+  if (page_.lines.empty()) {
+    if (!blankPages_.empty() && blankPages_.back().first == page_.length) {
+      ++blankPages_.back().second;
+    } else {
+      blankPages_.emplace_back(page_.length, 1);
+    }
+  } else {
+    for (const auto& [length, count] : blankPages_) {
+      Page blank;
+      blank.length = length;
+      for (std::size_t i = 0; i < count; ++i) sink_(blank);
+    }
+    blankPages_.clear();
+    sink_(page_);
+    sentPage_ = true;
+  }
+  page_.lines.clear();
+  page_.length = kDefaultPageLength;
 }
 
 void Interpreter::control(std::uint8_t byte) {
@@ -113,9 +144,23 @@ void Interpreter::escape(const EscapeSequence& sequence) {
       const Settings powerOn;
       if (settings_.pageLength != powerOn.pageLength) setFormLength(powerOn.pageLength);
       settings_ = powerOn;
+      characters_ = charactersOf(settings_.country);
       x_ = settings_.leftMargin;
       break;
     }
+    case '4':
+      settings_.italic = true;
+      break;
+    case '5':
+      settings_.italic = false;
+      break;
+    case 't':
+      if (n == 0 || n == '0') settings_.table = CharacterTable::Italic;
+      if (n == 1 || n == '1') settings_.table = CharacterTable::Graphics;
+      break;
+    case 'R':
+      if (isCountry(n)) setCountry(static_cast<Country>(n));
+      break;
     case 'E':
       settings_.bold = true;
       break;
@@ -181,15 +226,25 @@ void Interpreter::print(std::uint8_t code) {
   // line, as the printer prints its full buffer and feeds. A character wider than the whole
   // space between the margins is printed at the left margin rather than wrapped forever.
   if (x_ + characterWidth() > settings_.rightMargin && x_ > settings_.leftMargin) lineFeed();
+  // The italic table prints the upper half as the lower half in italics.
+  const bool upperItalic = code >= kUpperHalf && settings_.table == CharacterTable::Italic;
   Cell cell{code,
+            characters_[upperItalic ? code - kUpperHalf : code],
             x_,
             pitch(),
             settings_.bold,
+            settings_.italic || upperItalic,
             settings_.underline,
             settings_.doubleWidth || settings_.lineDouble};
   if (page_.lines.empty() || page_.lines.back().top != y_) page_.lines.push_back(Line{y_, {}});
   page_.lines.back().cells.push_back(cell);
+  inked_ = true;
   x_ += cell.width();
+}
+
+void Interpreter::setCountry(Country country) {
+  settings_.country = country;
+  characters_ = charactersOf(country);
 }
 
 void Interpreter::lineFeed() {
@@ -203,8 +258,8 @@ void Interpreter::formFeed() {
   x_ = settings_.leftMargin;
   settings_.lineDouble = false;
   page_.length = settings_.pageLength;
-  pages_.push_back(std::move(page_));
-  page_ = Page{};
+  endPage();
+  formFed_ = true;
   y_ = 0;
 }
 
@@ -221,7 +276,7 @@ void Interpreter::setFormLength(int length) {
     }
     if (!page_.lines.empty()) {
       page_.length = settings_.pageLength;
-      pages_.push_back(std::move(page_));
+      endPage();
     }
     page_ = std::move(next);
     y_ = 0;
@@ -270,9 +325,11 @@ int Interpreter::characterWidth() const {
 }
 
 std::vector<Page> interpret(std::span<const std::uint8_t> job) {
-  Interpreter interpreter;
+  std::vector<Page> pages;
+  Interpreter interpreter([&pages](const Page& page) { pages.push_back(page); });
   interpreter.feed(job);
-  return interpreter.finish();
+  interpreter.finish();
+  return pages;
 }
 
 }  // namespace tarvelin::epson

@@ -31,10 +31,12 @@ inline constexpr int kDefaultLineSpacing = kVerticalUnitsPerInch / 6;
 inline constexpr int kDefaultPageLength = 11 * kVerticalUnitsPerInch;
 
 struct Cell {
-  std::uint8_t code = 0x20;  // the byte as received, a character of the PC code page
-  int x = 0;                 // left edge, from the left end of the carriage
-  int pitch = kPica;         // the width of a single-width character in force
+  std::uint8_t code = 0x20;   // the byte as received
+  char32_t character = U' ';  // what the byte shows in the character table in force
+  int x = 0;                  // left edge, from the left end of the carriage
+  int pitch = kPica;          // the width of a single-width character in force
   bool bold = false;
+  bool italic = false;
   bool underline = false;
   bool doubleWidth = false;  // the character is twice `pitch` wide
 

@@ -38,11 +38,12 @@ bool hasFamily(const FontconfigLibrary& fc, const FcPattern* font) {
   return false;
 }
 
-FontFile match(const FontconfigLibrary& fc, FcConfig* config, int weight) {
+FontFile match(const FontconfigLibrary& fc, FcConfig* config, int weight, int slant) {
   const PatternDeleter deleter{fc.FcPatternDestroy};
   PatternPtr pattern(fc.FcPatternCreate(), deleter);
   fc.FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));
   fc.FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
+  fc.FcPatternAddInteger(pattern.get(), FC_SLANT, slant);
   fc.FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   fc.FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
@@ -61,6 +62,9 @@ FontFile match(const FontconfigLibrary& fc, FcConfig* config, int weight) {
   FcBool embolden = FcFalse;
   fc.FcPatternGetBool(font.get(), FC_EMBOLDEN, 0, &embolden);
   found.synthesizeBold = weight >= FC_WEIGHT_BOLD && (foundWeight < FC_WEIGHT_DEMIBOLD || embolden);
+  int foundSlant = FC_SLANT_ROMAN;
+  fc.FcPatternGetInteger(font.get(), FC_SLANT, 0, &foundSlant);
+  found.synthesizeItalic = slant != FC_SLANT_ROMAN && foundSlant == FC_SLANT_ROMAN;
   return found;
 }
 
@@ -70,8 +74,10 @@ MonospaceFonts findMonospaceFonts(const FontconfigLibrary& fontconfig,
                                   const std::filesystem::path& configFile) {
   ConfigPtr config = loadConfig(fontconfig, configFile);
   if (!config) throw FontMissing("fontconfig could not be initialised");
-  return MonospaceFonts{match(fontconfig, config.get(), FC_WEIGHT_REGULAR),
-                        match(fontconfig, config.get(), FC_WEIGHT_BOLD)};
+  return MonospaceFonts{match(fontconfig, config.get(), FC_WEIGHT_REGULAR, FC_SLANT_ROMAN),
+                        match(fontconfig, config.get(), FC_WEIGHT_BOLD, FC_SLANT_ROMAN),
+                        match(fontconfig, config.get(), FC_WEIGHT_REGULAR, FC_SLANT_OBLIQUE),
+                        match(fontconfig, config.get(), FC_WEIGHT_BOLD, FC_SLANT_OBLIQUE)};
 }
 
 }  // namespace tarvelin::pdf

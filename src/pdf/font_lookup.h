@@ -20,11 +20,15 @@ struct FontFile {
   int index = 0;  // the face within the file
   // The family has no bold face of its own, so the regular one is emboldened.
   bool synthesizeBold = false;
+  // The family has no slanted face of its own, so the upright one is slanted.
+  bool synthesizeItalic = false;
 };
 
 struct MonospaceFonts {
   FontFile regular;
   FontFile bold;
+  FontFile italic;
+  FontFile boldItalic;
 };
 
 class FontMissing : public std::runtime_error {

@@ -12,8 +12,9 @@ enum class Paper { Letter, A4 };
 // How a printer target that renders pages lays them out.
 struct PrinterOptions {
   Paper paper = Paper::Letter;
-  // Scales each page into the area an office printer can print, instead of edge to edge.
-  bool fit = false;
+  // Scales each page into the area an office printer can print; without it the form is
+  // printed edge to edge at its exact size.
+  bool fit = true;
 };
 
 inline constexpr double kPointsPerInch = 72.0;

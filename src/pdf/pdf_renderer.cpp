@@ -1,12 +1,11 @@
 #include "pdf/pdf_renderer.h"
 
-#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/page_geometry.h"
-#include "platform/code_page.h"
 #include "platform/utf8.h"
 
 namespace tarvelin::pdf {
@@ -30,26 +29,12 @@ struct ContextDeleter {
   void operator()(cairo_t* context) const { destroy(context); }
 };
 
-struct SinkState {
-  const ByteSink* sink;
-  bool failed = false;
-};
-
-cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
-  auto* state = static_cast<SinkState*>(closure);
-  if (state->failed || !(*state->sink)({data, length})) {
-    state->failed = true;
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
-  return CAIRO_STATUS_SUCCESS;
-}
-
 // The glyphs of one run of cells in the same face and width, with the text they stand for.
 class GlyphRun {
  public:
-  void add(unsigned long glyph, double x, double y, std::uint8_t code) {
+  void add(unsigned long glyph, double x, double y, char32_t character) {
     char text[platform::kLongestUtf8];
-    const std::size_t length = platform::encodeUtf8(platform::kCp437[code], text);
+    const std::size_t length = platform::encodeUtf8(character, text);
     glyphs_.push_back({glyph, x, y});
     utf8_.append(text, length);
     clusters_.push_back({static_cast<int>(length), 1});
@@ -73,9 +58,9 @@ class GlyphRun {
 
 class PageDrawer {
  public:
-  PageDrawer(const CairoLibrary& cairo, cairo_t* context, GlyphFonts& fonts,
+  PageDrawer(const CairoLibrary& cairo, cairo_t* context, GlyphFonts& fonts, GlyphRun& run,
              const FormPlacement& placement)
-      : cairo_(cairo), context_(context), fonts_(fonts), placement_(placement) {}
+      : cairo_(cairo), context_(context), fonts_(fonts), run_(run), placement_(placement) {}
 
   void drawLine(const epson::Line& line) {
     const double top = placement_.offsetY + placement_.scale * line.top * kVerticalPoint;
@@ -86,13 +71,14 @@ class PageDrawer {
     for (const epson::Cell& cell : line.cells) {
       const double x = left(cell.x);
       const double width = placement_.scale * cell.width() * kHorizontalPoint;
-      cairo_scaled_font_t* font = fonts_.scaled(cell.bold, width, height);
+      const FontStyle style{cell.bold, cell.italic};
+      cairo_scaled_font_t* font = fonts_.scaled(style, width, height);
       if (font != current_) {
         run_.show(cairo_, context_);
         cairo_.cairo_set_scaled_font(context_, font);
         current_ = font;
       }
-      run_.add(fonts_.glyph(cell.bold, cell.code), x, baseline, cell.code);
+      run_.add(fonts_.glyph(style, cell.character), x, baseline, cell.character);
       if (cell.underline) {
         cairo_.cairo_rectangle(context_, x, underline, width,
                                placement_.scale * kUnderlineThickness);
@@ -111,45 +97,96 @@ class PageDrawer {
   const CairoLibrary& cairo_;
   cairo_t* context_;
   GlyphFonts& fonts_;
+  GlyphRun& run_;
   FormPlacement placement_;
-  GlyphRun run_;
   cairo_scaled_font_t* current_ = nullptr;
 };
 
 }  // namespace
 
-void PdfRenderer::render(std::span<const epson::Page> pages, const PrinterOptions& options,
-                         const ByteSink& sink) {
-  const CairoLibrary& cairo = *cairo_;
-  const SheetSize sheet = sheetSize(options.paper);
-  SinkState state{&sink};
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-      cairo.cairo_pdf_surface_create_for_stream(writeToSink, &state, sheet.width, sheet.height),
-      SurfaceDeleter{cairo.cairo_surface_destroy});
-  cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Listing");
-  cairo.cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Tarvelin");
-  {
-    std::unique_ptr<cairo_t, ContextDeleter> context(cairo.cairo_create(surface.get()),
-                                                     ContextDeleter{cairo.cairo_destroy});
-    for (const epson::Page& page : pages) {
-      const FormPlacement placement =
-          placeForm(options.paper, options.fit, page.length * kVerticalPoint);
-      PageDrawer drawer(cairo, context.get(), fonts_, placement);
-      for (const epson::Line& line : page.lines) drawer.drawLine(line);
-      cairo.cairo_show_page(context.get());
+// What cairo writes through: the sink, and whether it refused or the document was dropped.
+struct PdfDocument::Output {
+  ByteSink sink;
+  bool failed = false;
+  bool dropped = false;
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
+  std::unique_ptr<cairo_t, ContextDeleter> context;
+  GlyphRun run;
+
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* output = static_cast<Output*>(closure);
+    if (output->dropped) return CAIRO_STATUS_WRITE_ERROR;
+    if (output->failed || !output->sink({data, length})) {
+      output->failed = true;
+      return CAIRO_STATUS_WRITE_ERROR;
     }
-    if (cairo.cairo_status(context.get()) != CAIRO_STATUS_SUCCESS && !state.failed) {
-      throw std::runtime_error(std::string("cannot draw the pages: ") +
-                               cairo.cairo_status_to_string(cairo.cairo_status(context.get())));
-    }
+    return CAIRO_STATUS_SUCCESS;
   }
-  cairo.cairo_surface_finish(surface.get());
-  if (state.failed) throw std::runtime_error("cannot write the PDF");
-  const cairo_status_t status = cairo.cairo_surface_status(surface.get());
+};
+
+PdfDocument::PdfDocument(PdfRenderer& renderer, const PrinterOptions& options, ByteSink sink)
+    : renderer_(renderer), options_(options), output_(std::make_unique<Output>()) {
+  const CairoLibrary& cairo = *renderer_.cairo_;
+  const SheetSize sheet = sheetSize(options.paper);
+  output_->sink = std::move(sink);
+  output_->surface = {cairo.cairo_pdf_surface_create_for_stream(&Output::write, output_.get(),
+                                                                sheet.width, sheet.height),
+                      SurfaceDeleter{cairo.cairo_surface_destroy}};
+  cairo.cairo_pdf_surface_set_metadata(output_->surface.get(), CAIRO_PDF_METADATA_TITLE, "Listing");
+  cairo.cairo_pdf_surface_set_metadata(output_->surface.get(), CAIRO_PDF_METADATA_CREATOR,
+                                       "Tarvelin");
+  output_->context = {cairo.cairo_create(output_->surface.get()),
+                      ContextDeleter{cairo.cairo_destroy}};
+}
+
+PdfDocument::~PdfDocument() {
+  output_->dropped = true;
+}
+
+void PdfDocument::drawPage(const epson::Page& page) {
+  const CairoLibrary& cairo = *renderer_.cairo_;
+  const FormPlacement placement =
+      placeForm(options_.paper, options_.fit, page.length * kVerticalPoint);
+  PageDrawer drawer(cairo, output_->context.get(), renderer_.fonts_, output_->run, placement);
+  for (const epson::Line& line : page.lines) drawer.drawLine(line);
+  cairo.cairo_show_page(output_->context.get());
+  check();
+}
+
+void PdfDocument::setTitle(const std::string& title) {
+  renderer_.cairo_->cairo_pdf_surface_set_metadata(output_->surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                                   title.c_str());
+}
+
+void PdfDocument::finish() {
+  const CairoLibrary& cairo = *renderer_.cairo_;
+  check();
+  output_->context.reset();
+  cairo.cairo_surface_finish(output_->surface.get());
+  if (output_->failed) throw std::runtime_error("cannot write the PDF");
+  const cairo_status_t status = cairo.cairo_surface_status(output_->surface.get());
   if (status != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(std::string("cannot make the PDF: ") +
                              cairo.cairo_status_to_string(status));
   }
+}
+
+void PdfDocument::check() {
+  if (output_->failed) throw std::runtime_error("cannot write the PDF");
+  if (!output_->context) return;
+  const CairoLibrary& cairo = *renderer_.cairo_;
+  const cairo_status_t status = cairo.cairo_status(output_->context.get());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error(std::string("cannot draw the pages: ") +
+                             cairo.cairo_status_to_string(status));
+  }
+}
+
+void PdfRenderer::render(std::span<const epson::Page> pages, const PrinterOptions& options,
+                         const ByteSink& sink) {
+  PdfDocument document(*this, options, sink);
+  for (const epson::Page& page : pages) document.drawPage(page);
+  document.finish();
 }
 
 }  // namespace tarvelin::pdf

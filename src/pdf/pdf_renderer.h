@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "epson/page_model.h"
 #include "pdf/glyph_fonts.h"
@@ -20,6 +21,34 @@ namespace tarvelin::pdf {
 
 // Takes the next bytes of the document; false when they could not be written.
 using ByteSink = std::function<bool(std::span<const unsigned char>)>;
+
+class PdfRenderer;
+
+// One document in the making. Each page is drawn and handed to the sink as it comes; only
+// what the end of a PDF needs (the font subsets, the page tree) is kept until finish(). A
+// document dropped before finish() sends nothing more.
+class PdfDocument {
+ public:
+  PdfDocument(PdfRenderer& renderer, const PrinterOptions& options, ByteSink sink);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // Throws std::runtime_error when the page cannot be drawn or the sink refuses its bytes.
+  void drawPage(const epson::Page& page);
+  // The title the document is shown under; set any time before finish().
+  void setTitle(const std::string& title);
+  // Writes the end of the document; throws std::runtime_error as drawPage() does.
+  void finish();
+
+ private:
+  struct Output;
+  void check();
+
+  PdfRenderer& renderer_;
+  PrinterOptions options_;
+  std::unique_ptr<Output> output_;
+};
 
 class PdfRenderer {
  public:
@@ -32,6 +61,8 @@ class PdfRenderer {
               const ByteSink& sink);
 
  private:
+  friend class PdfDocument;
+
   std::shared_ptr<const CairoLibrary> cairo_;
   GlyphFonts fonts_;
 };

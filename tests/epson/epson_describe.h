@@ -9,6 +9,7 @@
 
 #include "case_names.h"
 #include "epson/interpreter.h"
+#include "platform/utf8.h"
 
 namespace tarvelin::epson::testing {
 
@@ -40,7 +41,7 @@ inline std::string positions(const epson::Page& page) {
   return text;
 }
 
-// Each cell as "C@X:WIDTH" and its attributes: b bold, u underline, d double width.
+// Each cell as "C@X:WIDTH" and its attributes: b bold, i italic, u underline, d double width.
 inline std::string cells(const epson::Page& page) {
   std::string text;
   for (const epson::Line& line : page.lines) {
@@ -48,8 +49,22 @@ inline std::string cells(const epson::Page& page) {
       if (!text.empty()) text += " ";
       text += characterOf(cell) + "@" + std::to_string(cell.x) + ":" + std::to_string(cell.width());
       if (cell.bold) text += "b";
+      if (cell.italic) text += "i";
       if (cell.underline) text += "u";
       if (cell.doubleWidth) text += "d";
+    }
+  }
+  return text;
+}
+
+// What the cells show, in UTF-8, with "/" between lines: "ÄÖ/x".
+inline std::string shown(const epson::Page& page) {
+  std::string text;
+  for (const epson::Line& line : page.lines) {
+    if (!text.empty()) text += "/";
+    for (const epson::Cell& cell : line.cells) {
+      char utf8[platform::kLongestUtf8];
+      text.append(utf8, platform::encodeUtf8(cell.character, utf8));
     }
   }
   return text;

@@ -43,7 +43,6 @@ constexpr int E = 0x1B;
 INSTANTIATE_TEST_SUITE_P(
     Sequences, SkipTest,
     ::testing::Values(
-        SkipCase{"ItalicHasNoParameters", bytes({E, '4'})},
         SkipCase{"DoubleStrikeHasNoParameters", bytes({E, 'G'})},
         SkipCase{"UnknownCommandHasNoParameters", bytes({E, 'y'})},
         SkipCase{"EscapeAsCommand", bytes({E, E})},

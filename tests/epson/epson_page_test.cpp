@@ -133,7 +133,9 @@ class JobEndTest : public ::testing::TestWithParam<JobEndCase> {};
 TEST_P(JobEndTest, KeepsEveryPageButTheBlankPaperFedOutAtTheEnd) {
   const auto pages = printed(GetParam().bytes);
   ASSERT_EQ(pages.size(), GetParam().pages);
-  EXPECT_EQ(pages.back().lines.size(), GetParam().linesOnLastPage);
+  if (!pages.empty()) {
+    EXPECT_EQ(pages.back().lines.size(), GetParam().linesOnLastPage);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,21 +144,56 @@ INSTANTIATE_TEST_SUITE_P(
                       JobEndCase{"FullPageThenFormFeed", repeated("L\r\n", 66) + "\f", 1, 66},
                       JobEndCase{"FullPageAndOneLine", repeated("L\r\n", 67) + "\f", 2, 1},
                       JobEndCase{"NoFormFeed", "A\r\nB", 1, 2},
-                      JobEndCase{"NothingPrinted", "\x0f\x0c", 1, 0},
-                      JobEndCase{"NoBytes", "", 1, 0}),
+                      JobEndCase{"BlankPagesAtTheEnd", "A\r\n\f\f\f", 1, 1},
+                      JobEndCase{"NothingPrintedButAFormFed", "\x0f\x0c", 1, 0},
+                      JobEndCase{"FormFedByLineFeeds", repeated("\r\n", 66), 1, 0},
+                      JobEndCase{"ShiftInAlone", "\x0f", 0, 0},
+                      JobEndCase{"LineFeedsWithinTheForm", "\x0f\r\n\r\n", 0, 0},
+                      JobEndCase{"SpacesAreInk", " ", 1, 1}, JobEndCase{"NoBytes", "", 0, 0}),
     testing::CaseName());
 
 TEST(PageTest, EachJobStartsAsAfterPowerOn) {
-  Interpreter interpreter;
+  std::vector<Page> pages;
+  Interpreter interpreter([&pages](const Page& page) { pages.push_back(page); });
   interpreter.feed(
       testing::bytesOf("\x0f\x1b"
                        "EA\r\nB"));
-  EXPECT_EQ(interpreter.finish().size(), 1u);
+  interpreter.finish();
+  EXPECT_EQ(pages.size(), 1u);
+  pages.clear();
   interpreter.feed(testing::bytesOf("C"));
-  const auto pages = interpreter.finish();
+  interpreter.finish();
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(positions(pages[0]), "0: C@0");
   EXPECT_EQ(cells(pages[0]), "C@0:36");
+}
+
+// A page is handed over when the paper moves past it, not when the job ends; blank pages
+// wait for the next page with ink, so those at the end are never handed over.
+TEST(PageTest, PagesGoOutAsTheyAreCompleted) {
+  std::vector<std::string> seen;
+  Interpreter interpreter([&seen](const Page& page) { seen.push_back(positions(page)); });
+  interpreter.feed(testing::bytesOf(repeated("L\r\n", 66)));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(interpreter.givesAPage());
+  interpreter.feed(testing::bytesOf("A\f\f\f"));
+  EXPECT_EQ(seen.size(), 2u);
+  interpreter.feed(testing::bytesOf("B"));
+  EXPECT_EQ(seen.size(), 2u);
+  interpreter.feed(testing::bytesOf("\f\f"));
+  EXPECT_EQ(seen, (std::vector<std::string>{seen[0], "0: A@0", "", "", "0: B@0"}));
+  interpreter.finish();
+  EXPECT_EQ(seen.size(), 5u);
+  EXPECT_FALSE(interpreter.givesAPage());
+}
+
+TEST(PageTest, AJobWithoutInkOrFormFeedGivesNoPage) {
+  std::size_t pages = 0;
+  Interpreter interpreter([&pages](const Page&) { ++pages; });
+  interpreter.feed(testing::bytesOf("\x0f\x1b@\r\n"));
+  EXPECT_FALSE(interpreter.givesAPage());
+  interpreter.finish();
+  EXPECT_EQ(pages, 0u);
 }
 
 struct WrapCase {

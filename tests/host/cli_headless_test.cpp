@@ -156,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                          {"--paper", "a4", "A.BAS"},
                          "--paper has no effect with --printer 'LPT1.PRN': only pdf:DIR and "
                          "lp+pdf render pages"},
-        CommandLineError{"FitWithADevice",
-                         {"--printer", "/dev/null", "--fit"},
-                         "--fit has no effect with --printer '/dev/null': only pdf:DIR and "
+        CommandLineError{"EdgeToEdgeWithADevice",
+                         {"--printer", "/dev/null", "--edge-to-edge"},
+                         "--edge-to-edge has no effect with --printer '/dev/null': only pdf:DIR and "
                          "lp+pdf render pages"},
         CommandLineError{
             "AFileThatIsADirectory", {"listings/"}, "'listings/' names a directory, not a file"}),

@@ -359,15 +359,42 @@ TEST(CupsFrozenServerTest, AWaitGivenUpByTheHostEndsAtOnceAsATimeOut) {
   EXPECT_LT(Clock::now() - began, host::kPrinterTimeOut / 2);
 }
 
+// Stands in for the renderer: keeps the job's bytes and writes a short stand-in document, or
+// fails where it is told to.
+class StandInRendering final : public host::JobRendering {
+ public:
+  StandInRendering(host::JobFile file, std::vector<std::string>& rendered, bool failFeed,
+                   bool failFinish)
+      : file_(std::move(file)), rendered_(rendered), failFeed_(failFeed), failFinish_(failFinish) {}
+
+  bool feed(std::span<const std::uint8_t> bytes) override {
+    job_.append(bytes.begin(), bytes.end());
+    return !failFeed_;
+  }
+  bool finish(const std::string& title) override {
+    if (failFinish_) throw std::runtime_error("no room for the page");
+    if (job_.empty() || job_ == "\x0f") return false;
+    rendered_.push_back(job_);
+    const std::string document = "%PDF-1.4 stand-in " + title + " " + std::to_string(job_.size());
+    file_.write(reinterpret_cast<const unsigned char*>(document.data()), document.size());
+    return file_.close();
+  }
+
+ private:
+  host::JobFile file_;
+  std::vector<std::string>& rendered_;
+  std::string job_;
+  bool failFeed_;
+  bool failFinish_;
+};
+
 TEST_F(CupsPrinterTest, RenderedJobGoesOutAsANormalPdfJob) {
   std::vector<std::string> rendered;
   pdf::PrinterOptions options;
   options.paper = pdf::Paper::A4;
-  const auto render = [&](std::span<const std::uint8_t> job, const pdf::PrinterOptions& given,
-                          const std::filesystem::path& file) {
+  const auto render = [&](const pdf::PrinterOptions& given, host::JobFile file) {
     EXPECT_EQ(given.paper, pdf::Paper::A4);
-    rendered.emplace_back(job.begin(), job.end());
-    writeFile(file, "%PDF-1.4 stand-in " + std::to_string(job.size()));
+    return std::make_unique<StandInRendering>(std::move(file), rendered, false, false);
   };
   auto printer = host::openCupsPdfPrinter("raw", options, render);
   ASSERT_TRUE(printer->portPresent(0));
@@ -376,8 +403,8 @@ TEST_F(CupsPrinterTest, RenderedJobGoesOutAsANormalPdfJob) {
   ASSERT_TRUE(server.waitForJobs(1));
   const std::string bytes = expectedBytes(lines);
   EXPECT_EQ(rendered, std::vector<std::string>{bytes});
-  EXPECT_EQ(server.jobs(),
-            std::vector<std::string>{"%PDF-1.4 stand-in " + std::to_string(bytes.size())});
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{"%PDF-1.4 stand-in Tarvelin listing " +
+                                                    std::to_string(bytes.size())});
   EXPECT_EQ(server.jobTypes(), std::vector<std::string>{"application/pdf"});
 }
 
@@ -397,12 +424,47 @@ TEST_F(CupsPrinterTest, LpPlusPdfPrintsEachListingAsARenderedPdfJob) {
   }
 }
 
+// Each job is named after the file listed last, raw and rendered alike; one printed before
+// any file was opened keeps the generic name.
+TEST_F(CupsPrinterTest, JobsAreNamedAfterTheListedFile) {
+  for (const std::string target : {"lp:raw", "lp+pdf:raw"}) {
+    auto printer = openTarget(target);
+    ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+    ListingPrinter listing(*printer);
+    ASSERT_EQ(listing.print(sampleListing(2)), 0);
+    printer->onIdle();
+    printer->setListedFile("PROG.BAS");
+    ASSERT_EQ(listing.print(sampleListing(3)), 0);
+    printer->onIdle();
+  }
+  ASSERT_TRUE(server.waitForJobs(4));
+  EXPECT_EQ(server.jobTitles(), (std::vector<std::string>{"Tarvelin listing", "PROG.BAS",
+                                                          "Tarvelin listing", "PROG.BAS"}));
+  EXPECT_EQ(server.jobTypes(), (std::vector<std::string>{kRawFormat, kRawFormat, "application/pdf",
+                                                         "application/pdf"}));
+}
+
+// 0Fh alone, as the Driver sends it before a name that is not found, is no job on a queue
+// that renders; the next listing is the first job.
+TEST_F(CupsPrinterTest, LpPlusPdfMakesNoJobOfAListingThatPrintedNothing) {
+  auto printer = openTarget("lp+pdf:raw");
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  ASSERT_EQ(printer->printChar(0, 0x0F), platform::printer_status::kReady);
+  printer->onIdle();
+  EXPECT_EQ(printer->unreportedFailure(), "");
+  ListingPrinter listing(*printer);
+  ASSERT_EQ(listing.print(sampleListing(3)), 0);
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobs().size(), 1u);
+  EXPECT_TRUE(server.jobs()[0].starts_with("%PDF-"));
+}
+
 TEST_F(CupsPrinterTest, JobThatCannotBeRenderedIsAFaultAtTheNextListing) {
   bool fail = true;
-  const auto render = [&](std::span<const std::uint8_t>, const pdf::PrinterOptions&,
-                          const std::filesystem::path& file) {
-    if (fail) throw std::runtime_error("no room for the page");
-    writeFile(file, "%PDF-1.4 stand-in");
+  std::vector<std::string> rendered;
+  const auto render = [&](const pdf::PrinterOptions&, host::JobFile file) {
+    return std::make_unique<StandInRendering>(std::move(file), rendered, false, fail);
   };
   auto printer = host::openCupsPdfPrinter("raw", pdf::PrinterOptions{}, render);
   ListingPrinter listing(*printer);
@@ -413,7 +475,9 @@ TEST_F(CupsPrinterTest, JobThatCannotBeRenderedIsAFaultAtTheNextListing) {
   EXPECT_EQ(listing.print(sampleListing(1)), 0);
   printer->onIdle();
   ASSERT_TRUE(server.waitForJobs(1));
-  EXPECT_EQ(server.jobs(), std::vector<std::string>{"%PDF-1.4 stand-in"});
+  ASSERT_EQ(server.jobs().size(), 1u);
+  EXPECT_TRUE(server.jobs()[0].starts_with("%PDF-1.4 stand-in Tarvelin listing "))
+      << server.jobs()[0];
 }
 
 }  // namespace

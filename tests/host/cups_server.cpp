@@ -55,6 +55,8 @@ echo "STATE: -media-empty-error" >&2
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$dir/job-$1.part" || exit 1
 printf '%s' "$CONTENT_TYPE" > "$dir/job-$1.type"
 printf '%s' "$PRINTER" > "$dir/job-$1.queue"
+printf '%s' "$3" > "$dir/job-$1.title"
+printf '%s' "$5" > "$dir/job-$1.options"
 mv "$dir/job-$1.part" "$dir/job-$1"
 exit 0
 )";

@@ -60,6 +60,9 @@ class CupsServer {
   // The document format CUPS handed to the backend for each of them, and the queue.
   std::vector<std::string> jobTypes() const { return jobDetail(".type"); }
   std::vector<std::string> jobQueues() const { return jobDetail(".queue"); }
+  // The job's name and the options the job was printed with, as the backend is given them.
+  std::vector<std::string> jobTitles() const { return jobDetail(".title"); }
+  std::vector<std::string> jobOptions() const { return jobDetail(".options"); }
   // Waits, bounded, until the backend has printed `count` jobs; false if it never does.
   bool waitForJobs(std::size_t count) const;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "case_names.h"
+#include "platform/host/printer/system_paper.h"
 
 namespace tarvelin::host {
 namespace {
@@ -23,14 +24,14 @@ TEST(Options, NoneGivesTheDefaults) {
   EXPECT_TRUE(parsed.options.drives.empty());
   EXPECT_FALSE(parsed.options.currentDrive.has_value());
   EXPECT_EQ(parsed.options.printer, "LPT1.PRN");
-  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::Letter);
-  EXPECT_FALSE(parsed.options.printerOptions.fit);
+  EXPECT_EQ(parsed.options.printerOptions.paper, systemPaper());
+  EXPECT_TRUE(parsed.options.printerOptions.fit);
 }
 
 TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
   const ParsedOptions parsed =
       parse({"--video-mode", "7", "--quiet", "--drive", "A=/tmp/floppy", "--drive=D=/srv",
-             "--current-drive=D", "--printer", "pdf:/tmp/pages", "--paper=a4", "--fit"});
+             "--current-drive=D", "--printer", "pdf:/tmp/pages", "--paper=a4", "--edge-to-edge"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
   EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(7));
   EXPECT_TRUE(parsed.options.terminal.quiet);
@@ -38,7 +39,7 @@ TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
   EXPECT_EQ(parsed.options.currentDrive, std::optional<std::string>("D"));
   EXPECT_EQ(parsed.options.printer, "pdf:/tmp/pages");
   EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
-  EXPECT_TRUE(parsed.options.printerOptions.fit);
+  EXPECT_FALSE(parsed.options.printerOptions.fit);
 }
 
 TEST(Options, EveryVideoModeFromZeroToSeven) {
@@ -140,11 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownBeforeHelp", {"--bogus", "--help"}, "'--bogus'"},
         BadCase{"AmbiguousAbbreviation", {"--p", "x"}, "ambiguous option '--p'"},
         BadCase{"AbbreviatedPaperBadValue", {"--pa=a4x"}, "letter or a4, not 'a4x'"},
-        BadCase{"FitWithTheDefaultFile", {"--quiet", "LISTING.TXT", "--fit"},
-                "--fit has no effect with --printer 'LPT1.PRN'"},
+        BadCase{"EdgeToEdgeWithTheDefaultFile", {"--quiet", "LISTING.TXT", "--edge-to-edge"},
+                "--edge-to-edge has no effect with --printer 'LPT1.PRN'"},
         BadCase{"PaperWithADevice", {"--paper=a4", "--printer", "/dev/usb/lp0"},
                 "--paper has no effect"},
-        BadCase{"FitWithARawQueue", {"--fit", "--printer", "lp:office"}, "only pdf:DIR and lp+pdf"}),
+        BadCase{"EdgeToEdgeWithARawQueue", {"--edge-to-edge", "--printer", "lp:office"}, "only pdf:DIR and lp+pdf"}),
     test_names::CaseName());
 
 TEST(Options, FilesKeepTheirOrderAmongTheOptions) {
@@ -159,10 +160,10 @@ TEST(Options, FilesKeepTheirOrderAmongTheOptions) {
 
 TEST(Options, PageOptionsAreTakenWithTheTargetsThatRenderPages) {
   for (std::string_view target : {"pdf:/tmp/out", "lp+pdf", "lp+pdf:office"}) {
-    const ParsedOptions parsed = parse({"--paper", "a4", "--fit", "--printer", target});
+    const ParsedOptions parsed = parse({"--paper", "a4", "--edge-to-edge", "--printer", target});
     ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << target << ": " << parsed.error;
     EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4) << target;
-    EXPECT_TRUE(parsed.options.printerOptions.fit) << target;
+    EXPECT_FALSE(parsed.options.printerOptions.fit) << target;
   }
 }
 
@@ -176,9 +177,9 @@ TEST(Options, AnAmbiguousBeginningNamesTheOptionsItCouldBe) {
 
 TEST(Options, AParseStoppedHalfwayLeavesNothingForTheNext) {
   ASSERT_EQ(parse({"-hh", "--quiet"}).outcome, OptionsOutcome::ShowHelp);
-  const ParsedOptions parsed = parse({"--fit", "--printer=pdf:/tmp"});
+  const ParsedOptions parsed = parse({"--edge-to-edge", "--printer=pdf:/tmp"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_TRUE(parsed.options.printerOptions.fit);
+  EXPECT_FALSE(parsed.options.printerOptions.fit);
   EXPECT_FALSE(parsed.options.terminal.quiet);
 }
 
@@ -187,7 +188,7 @@ TEST(Options, UsageNamesEveryOptionWithItsValue) {
   EXPECT_TRUE(usage.starts_with("Usage: tarvelin [OPTION]... [FILE]...\n"));
   for (const char* option :
        {"  --video-mode N  ", "  --quiet  ", "  --drive L=DIR  ", "  --current-drive L  ",
-        "  --printer TARGET  ", "  --paper letter|a4  ", "  --fit  ", "  --no-screen  ",
+        "  --printer TARGET  ", "  --paper letter|a4  ", "  --edge-to-edge  ", "  --no-screen  ",
         "  --no-config  ", "  --help  ", "  --version  "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
@@ -254,7 +255,7 @@ TEST(OptionsConfig, NoConfigLeavesTheFileOut) {
 }
 
 TEST(OptionsConfig, APageOptionInTheFileIsADefaultForThePageTargets) {
-  const ParsedOptions parsed = parseWithConfig({}, "paper a4\nfit\n");
+  const ParsedOptions parsed = parseWithConfig({}, "paper a4\nedge-to-edge\n");
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
   EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
 }

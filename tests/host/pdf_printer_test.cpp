@@ -18,13 +18,15 @@ using testing::listingBytes;
 using testing::quoted;
 using testing::runTool;
 
-// listing-YYYYMMDD-HHMMSS-N.pdf
-bool isJobName(const std::string& name) {
-  const std::string pattern = "listing-dddddddd-dddddd-";
-  if (name.size() < pattern.size() + 5 || !name.ends_with(".pdf")) return false;
-  for (std::size_t i = 0; i < name.size() - 4; ++i) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(name[i])) != 0;
-    if (i >= pattern.size() ? !digit : pattern[i] == 'd' ? !digit : name[i] != pattern[i]) {
+// NAME-YYYYMMDD-HHMMSS.pdf, or NAME-YYYYMMDD-HHMMSS-N.pdf
+bool isJobName(const std::string& file, const std::string& name) {
+  const std::string pattern = name + "-dddddddd-dddddd";
+  if (file.size() < pattern.size() + 4 || !file.ends_with(".pdf")) return false;
+  for (std::size_t i = 0; i < file.size() - 4; ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(file[i])) != 0;
+    if (i >= pattern.size()) {
+      if (i == pattern.size() ? file[i] != '-' : !digit) return false;
+    } else if (pattern[i] == 'd' && i >= name.size() ? !digit : file[i] != pattern[i]) {
       return false;
     }
   }
@@ -75,11 +77,13 @@ TEST_F(PdfPrinterTest, WritesOnePdfPerJobUnderANameOfItsOwn) {
   ASSERT_TRUE(print(listingBytes({"10 REM SECOND"})));
   printer->onIdle();
 
-  const auto written = files();
+  auto written = files();
   ASSERT_EQ(written.size(), 2u);
   for (const auto& file : written) {
-    EXPECT_TRUE(isJobName(file.filename().string())) << file;
+    EXPECT_TRUE(isJobName(file.filename().string(), "listing")) << file;
   }
+  // Which job took the numbered name depends on whether both began in the same second.
+  if (text(written[0]).find("FIRST") == std::string::npos) std::swap(written[0], written[1]);
   const std::string first = text(written[0]);
   const std::string second = text(written[1]);
   EXPECT_NE(first.find("10 REM FIRST"), std::string::npos) << first;
@@ -127,6 +131,72 @@ TEST_F(PdfPrinterTest, AJobWhosePdfIsLostAnswersTheNextByteWithAnIoError) {
   EXPECT_NE(text(written[0]).find("10 NEXT"), std::string::npos);
 }
 
+TEST_F(PdfPrinterTest, AJobThatPutNoInkOnThePageMakesNoFile) {
+  ASSERT_TRUE(print({0x0F}));
+  printer->onIdle();
+  ASSERT_TRUE(print({0x0F, 0x0D, 0x0A}));
+  printer->onIdle();
+  EXPECT_TRUE(files().empty());
+  EXPECT_EQ(printer->unreportedFailure(), "");
+}
+
+TEST_F(PdfPrinterTest, FilesAndTitlesAreNamedAfterTheListedFile) {
+  ASSERT_TRUE(print({0x0F}));
+  printer->setListedFile("PROG.BAS");
+  ASSERT_TRUE(print(listingBytes({"10 REM ONE"})));
+  printer->onIdle();
+  ASSERT_TRUE(print(listingBytes({"10 REM TWO"})));
+  printer->onIdle();
+  printer->setListedFile("notes.txt");
+  ASSERT_TRUE(print(listingBytes({"NOTES"})));
+  printer->onIdle();
+
+  const auto written = files();
+  ASSERT_EQ(written.size(), 3u);
+  std::vector<std::string> programs;
+  for (const auto& file : written) {
+    const std::string name = file.filename().string();
+    const std::string listed = name.starts_with("PROG.BAS") ? "PROG.BAS" : "notes.txt";
+    EXPECT_TRUE(isJobName(name, listed)) << name;
+    const std::string info = runTool("pdfinfo " + quoted(file)).text;
+    EXPECT_NE(info.find("Title:           " + listed + "\n"), std::string::npos) << info;
+    if (listed == "PROG.BAS") programs.push_back(text(file));
+  }
+  ASSERT_EQ(programs.size(), 2u);
+  // Both jobs of the same file are kept, whichever got the numbered name.
+  EXPECT_NE(programs[0].find("10 REM ONE") == std::string::npos,
+            programs[1].find("10 REM ONE") == std::string::npos);
+}
+
+TEST_F(PdfPrinterTest, EachPageIsWrittenAsSoonAsItIsComplete) {
+  std::vector<std::string> lines(3 * 66, "10 PRINT \"A LINE OF THE LISTING\"");
+  const std::vector<std::uint8_t> bytes = listingBytes(lines);
+  const std::vector<std::uint8_t> twoPages(bytes.begin(), bytes.begin() + bytes.size() * 2 / 3);
+  ASSERT_TRUE(print(twoPages));
+  const auto partial = files();
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_TRUE(partial[0].filename().string().starts_with(".")) << partial[0];
+  const auto sizeAfterTwoPages = std::filesystem::file_size(partial[0]);
+  EXPECT_GT(sizeAfterTwoPages, 0u);
+  ASSERT_TRUE(print(std::vector<std::uint8_t>(bytes.begin() + twoPages.size(), bytes.end())));
+  EXPECT_GT(std::filesystem::file_size(partial[0]), sizeAfterTwoPages);
+  printer->onIdle();
+  const auto written = files();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(isJobName(written[0].filename().string(), "listing")) << written[0];
+  EXPECT_NE(runTool("pdfinfo " + quoted(written[0])).text.find("Pages:           3\n"),
+            std::string::npos);
+}
+
+TEST_F(PdfPrinterTest, AJobEndedByASignalLeavesNoFile) {
+  ASSERT_TRUE(print(listingBytes(std::vector<std::string>(100, "10 PRINT"))));
+  ASSERT_EQ(files().size(), 1u);
+  printer->onTermination();
+  EXPECT_TRUE(files().empty());
+  printer->onIdle();
+  EXPECT_TRUE(files().empty());
+}
+
 TEST(PdfPrinterOpenTest, ADirectoryThatIsAFileLeavesLpt1WithoutAPort) {
   testing::TempDir temp;
   const std::filesystem::path file = temp / "taken";
@@ -138,33 +208,58 @@ TEST(PdfPrinterOpenTest, ADirectoryThatIsAFileLeavesLpt1WithoutAPort) {
   EXPECT_NE(printer->printChar(0, 'A'), status::kReady);
 }
 
+// A closed temporary file under the name given.
+std::filesystem::path published(const std::filesystem::path& dir, const std::string& name,
+                                const std::string& content) {
+  std::string error;
+  auto file = JobFile::createTemporary(dir, error);
+  EXPECT_TRUE(file) << error;
+  if (!file) return {};
+  EXPECT_TRUE(file->write(reinterpret_cast<const unsigned char*>(content.data()), content.size()));
+  EXPECT_TRUE(file->close());
+  EXPECT_TRUE(file->publish(name, "20240102-030405", error)) << error;
+  return file->path();
+}
+
 TEST(JobFileTest, NeverTakesTheNameOfAnExistingFile) {
   testing::TempDir temp;
-  std::ofstream(temp / "listing-20240102-030405-1.pdf") << "first";
-  std::ofstream(temp / "listing-20240102-030405-2.pdf") << "second";
-  std::string error;
-  auto file = JobFile::create(temp.path(), "20240102-030405", error);
-  ASSERT_TRUE(file) << error;
-  EXPECT_EQ(file->path().filename(), "listing-20240102-030405-3.pdf");
-  EXPECT_EQ(testing::readFile(temp / "listing-20240102-030405-1.pdf"), "first");
-  EXPECT_EQ(testing::readFile(temp / "listing-20240102-030405-2.pdf"), "second");
-
-  auto other = JobFile::create(temp.path(), "20240102-030406", error);
-  ASSERT_TRUE(other) << error;
-  EXPECT_EQ(other->path().filename(), "listing-20240102-030406-1.pdf");
+  std::ofstream(temp / "PROG.BAS-20240102-030405.pdf") << "first";
+  std::ofstream(temp / "PROG.BAS-20240102-030405-2.pdf") << "second";
+  const auto third = published(temp.path(), "PROG.BAS", "third");
+  EXPECT_EQ(third.filename(), "PROG.BAS-20240102-030405-3.pdf");
+  EXPECT_EQ(testing::readFile(temp / "PROG.BAS-20240102-030405.pdf"), "first");
+  EXPECT_EQ(testing::readFile(temp / "PROG.BAS-20240102-030405-2.pdf"), "second");
+  EXPECT_EQ(testing::readFile(third), "third");
+  EXPECT_EQ(published(temp.path(), "OTHER.TXT", "x").filename(), "OTHER.TXT-20240102-030405.pdf");
 }
 
 TEST(JobFileTest, AMissingDirectoryIsReported) {
   testing::TempDir temp;
   std::string error;
-  EXPECT_FALSE(JobFile::create(temp / "missing", "20240102-030405", error));
+  EXPECT_FALSE(JobFile::createTemporary(temp / "missing", error));
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+TEST(JobFileTest, ATemporaryFileNotPublishedLeavesNothing) {
+  testing::TempDir temp;
+  std::string error;
+  std::filesystem::path path;
+  {
+    auto file = JobFile::createTemporary(temp.path(), error);
+    ASSERT_TRUE(file) << error;
+    path = file->path();
+    const unsigned char part[] = {'%', 'P', 'D', 'F'};
+    ASSERT_TRUE(file->write(part, sizeof part));
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 TEST(JobFileTest, ADiscardedFileIsRemoved) {
   testing::TempDir temp;
   std::string error;
-  auto file = JobFile::create(temp.path(), "20240102-030405", error);
+  auto file = JobFile::replace(temp / "given.pdf", error);
   ASSERT_TRUE(file);
   const unsigned char part[] = {'%', 'P', 'D', 'F'};
   ASSERT_TRUE(file->write(part, sizeof part));

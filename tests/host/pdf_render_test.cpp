@@ -179,12 +179,14 @@ class PdfContentTest : public ::testing::Test {
   testing::TempDir dir;
 };
 
-TEST_F(PdfContentTest, EmbedsBothFacesWithAUnicodeMap) {
+TEST_F(PdfContentTest, EmbedsEveryFaceWithAUnicodeMap) {
   const std::filesystem::path file = dir / "fonts.pdf";
   const std::string job =
       "\x0f"
       "PLAIN \xC9\xCD\xBB \x1b"
-      "EBOLD \xC9\xCD\xBB\r\n\x0c";
+      "EBOLD \xC9\xCD\xBB \x1b"
+      "4BOLD ITALIC \x1b"
+      "FITALIC\r\n\x0c";
   renderPdf(std::vector<std::uint8_t>(job.begin(), job.end()), {}, file);
   const testing::ToolOutput fonts = runTool("pdffonts " + quoted(file));
   ASSERT_EQ(fonts.exitCode, 0);
@@ -192,6 +194,8 @@ TEST_F(PdfContentTest, EmbedsBothFacesWithAUnicodeMap) {
   ASSERT_GT(rows.size(), 2u);
   bool regular = false;
   bool bold = false;
+  bool italic = false;
+  bool boldItalic = false;
   // Each row: the subset's name, type, encoding, then embedded, subset and Unicode map as
   // yes or no, and the object number.
   for (std::size_t i = 2; i < rows.size(); ++i) {
@@ -203,9 +207,23 @@ TEST_F(PdfContentTest, EmbedsBothFacesWithAUnicodeMap) {
     EXPECT_EQ(row[row.size() - 3], "yes") << "Unicode map: " << rows[i];
     regular = regular || face == "DejaVuSansMono";
     bold = bold || face == "DejaVuSansMono-Bold";
+    italic = italic || face == "DejaVuSansMono-Oblique";
+    boldItalic = boldItalic || face == "DejaVuSansMono-BoldOblique";
   }
   EXPECT_TRUE(regular);
   EXPECT_TRUE(bold);
+  EXPECT_TRUE(italic);
+  EXPECT_TRUE(boldItalic);
+}
+
+// The text of an international set is what the page shows, so it is searched as such.
+TEST_F(PdfContentTest, TheTextOfANationalSetIsItsLetters) {
+  const std::string job = "\x0f\x1bR\x02[\\]{|}~\r\n\x0c";
+  const std::filesystem::path file = dir / "german.pdf";
+  renderPdf(std::vector<std::uint8_t>(job.begin(), job.end()), {}, file);
+  const std::vector<std::string> text = pageText(file, 1, kCondensedPitch);
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0], "ÄÖÜäöüß");
 }
 
 TEST_F(PdfContentTest, ShowsEveryPrintableCharacterOfTheCodePage) {

@@ -6,6 +6,7 @@
 #include "host/pdf_test_files.h"
 #include "pdf/font_lookup.h"
 #include "pdf/glyph_fonts.h"
+#include "platform/code_page.h"
 #include "platform/host/printer/load_pdf_libraries.h"
 
 namespace tarvelin::pdf {
@@ -16,21 +17,38 @@ MonospaceFonts fontsFound(const std::filesystem::path& configFile = {}) {
   return findMonospaceFonts(*host::requirePdfLibraries().fontconfig, configFile);
 }
 
-TEST(FontLookupTest, FindsBothFacesOfTheFamily) {
+TEST(FontLookupTest, FindsTheFourFacesOfTheFamily) {
   const MonospaceFonts fonts = fontsFound();
   EXPECT_NE(fonts.regular.path.find("DejaVuSansMono"), std::string::npos) << fonts.regular.path;
-  EXPECT_NE(fonts.bold.path.find("DejaVuSansMono-Bold"), std::string::npos) << fonts.bold.path;
+  EXPECT_NE(fonts.bold.path.find("DejaVuSansMono-Bold."), std::string::npos) << fonts.bold.path;
+  EXPECT_NE(fonts.italic.path.find("DejaVuSansMono-Oblique"), std::string::npos)
+      << fonts.italic.path;
+  EXPECT_NE(fonts.boldItalic.path.find("DejaVuSansMono-BoldOblique"), std::string::npos)
+      << fonts.boldItalic.path;
   EXPECT_FALSE(fonts.bold.synthesizeBold);
+  EXPECT_FALSE(fonts.italic.synthesizeItalic);
+  EXPECT_FALSE(fonts.regular.synthesizeItalic);
 }
 
-TEST(FontLookupTest, EveryCharacterOfTheCodePageHasAGlyphInBothFaces) {
+TEST(FontLookupTest, EveryCharacterOfTheCodePageHasAGlyphInEveryFace) {
   const PdfLibraries libraries = host::requirePdfLibraries();
   GlyphFonts fonts(libraries, fontsFound());
-  for (int code = 0; code < 256; ++code) {
-    EXPECT_NE(fonts.glyph(false, static_cast<std::uint8_t>(code)), 0u) << code;
-    EXPECT_NE(fonts.glyph(true, static_cast<std::uint8_t>(code)), 0u) << code;
+  for (const FontStyle style : {FontStyle{false, false}, FontStyle{true, false},
+                                FontStyle{false, true}, FontStyle{true, true}}) {
+    for (const char32_t character : platform::kCp437) {
+      EXPECT_NE(fonts.glyph(style, character), 0u) << static_cast<std::uint32_t>(character);
+    }
   }
-  EXPECT_NE(fonts.glyph(false, 'A'), fonts.glyph(false, 'B'));
+  EXPECT_NE(fonts.glyph({}, U'A'), fonts.glyph({}, U'B'));
+}
+
+// The letters and signs of the international sets, beyond the code page.
+TEST(FontLookupTest, TheNationalCharactersHaveGlyphs) {
+  const PdfLibraries libraries = host::requirePdfLibraries();
+  GlyphFonts fonts(libraries, fontsFound());
+  for (const char32_t character : {U'Ø', U'ø', U'¤', U'¨', U'©', U'®', U'†', U'™', U'”', U'₩'}) {
+    EXPECT_NE(fonts.glyph({}, character), 0u) << static_cast<std::uint32_t>(character);
+  }
 }
 
 // A fontconfig set-up of the test's own that holds only the font files it is given.
@@ -74,12 +92,19 @@ TEST(FontLookupTest, AnotherFamilyIsNotTakenInstead) {
   EXPECT_THROW(fontsFound(setUp.config()), FontMissing);
 }
 
-TEST(FontLookupTest, ARegularFaceAloneIsEmboldenedForBold) {
+TEST(FontLookupTest, ARegularFaceAloneIsEmboldenedAndSlantedForTheOthers) {
   FontSetUp setUp({installedRegular()});
   const MonospaceFonts fonts = fontsFound(setUp.config());
   EXPECT_EQ(std::filesystem::path(fonts.bold.path).filename(), installedRegular().filename());
+  EXPECT_EQ(std::filesystem::path(fonts.boldItalic.path).filename(), installedRegular().filename());
   EXPECT_TRUE(fonts.bold.synthesizeBold);
+  EXPECT_FALSE(fonts.bold.synthesizeItalic);
+  EXPECT_TRUE(fonts.italic.synthesizeItalic);
+  EXPECT_FALSE(fonts.italic.synthesizeBold);
+  EXPECT_TRUE(fonts.boldItalic.synthesizeBold);
+  EXPECT_TRUE(fonts.boldItalic.synthesizeItalic);
   EXPECT_FALSE(fonts.regular.synthesizeBold);
+  EXPECT_FALSE(fonts.regular.synthesizeItalic);
 }
 
 }  // namespace

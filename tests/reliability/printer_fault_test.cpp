@@ -36,6 +36,7 @@ using hosttest::writeFile;
 
 constexpr int kDeviceFault = 25;
 constexpr std::uint8_t kCompressedMode = 0x0F;
+constexpr std::uint8_t kFormFeed = 0x0C;
 
 std::unique_ptr<host::HostPrinter> openTarget(const std::string& target) {
   return host::openHostPrinter(target, pdf::PrinterOptions{});
@@ -309,6 +310,9 @@ struct PdfFault {
   std::function<void(const fs::path& dir, FileSizeLimit& limit)> breakIt;
   std::function<void(const fs::path& dir, FileSizeLimit& limit)> repairIt;
   std::size_t filesAfter;  // PDFs in the directory at the end
+  // A page that cannot be written fails at the byte that completes it, in its own listing;
+  // every other fault shows at the next listing's first byte.
+  bool failsAtThePage = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const PdfFault& fault) {
@@ -365,12 +369,22 @@ TEST_P(PdfFaultTest, ErrorScreenAndTheListingAfterTheRepairIsRendered) {
   EXPECT_EQ(rig.run(), ExitKind::Normal);
   limit.lift();
 
-  // The failure shows at the first byte after it, the next listing's.
   EXPECT_EQ(rig.errorsShown(), std::vector<int>{kDeviceFault});
   ASSERT_EQ(tap.refusals().size(), 1u);
-  EXPECT_EQ(tap.refusals()[0].byte, kCompressedMode);
   const std::vector<fs::path> pdfs = pdfsIn(pdfDir);
   ASSERT_EQ(pdfs.size(), fault.filesAfter);
+  if (fault.failsAtThePage) {
+    // The small listing's one page is complete at its form feed; the two after the repair
+    // are each a file of their own.
+    EXPECT_EQ(tap.refusals()[0].byte, kFormFeed);
+    for (const fs::path& pdf : pdfs) {
+      const std::string shown = textOf(pdf);
+      EXPECT_NE(shown.find("120 PRINT"), std::string::npos) << shown;
+    }
+    return;
+  }
+  // The failure shows at the first byte after it, the next listing's.
+  EXPECT_EQ(tap.refusals()[0].byte, kCompressedMode);
 
   // The last PDF holds the listing after the repair, as the renderer draws the reference
   // stream from the refused byte on.
@@ -401,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         PdfFault{"DirectoryRemovedDuringTheJob", true, removeDirectory, makeDirectory, 1},
         PdfFault{"WritesFailDuringTheJob", true,
                  [](const fs::path&, FileSizeLimit& limit) { limit.limitTo(64); },
-                 [](const fs::path&, FileSizeLimit& limit) { limit.lift(); }, 1}),
+                 [](const fs::path&, FileSizeLimit& limit) { limit.lift(); }, 2, true}),
     [](const auto& test) { return test.param.label; });
 
 }  // namespace

@@ -28,10 +28,12 @@ HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalO
   watchPendingFlag(signals_.attentionFlag());
   session_.watchDisplay(&video_.display());
   hostPrinter_.setWaitCheck([this] { return keepWaitingForThePrinter(); });
+  hostDisk_.setOpenObserver([&printer](const std::string& name) { printer.setListedFile(name); });
 }
 
 HostPlatform::~HostPlatform() {
   hostPrinter_.setWaitCheck(nullptr);
+  hostDisk_.setOpenObserver(nullptr);
 }
 
 std::uint8_t HostPlatform::startupMode(const TerminalOptions& options,
@@ -50,7 +52,11 @@ void HostPlatform::finish() {
   if (finished_) return;
   finished_ = true;
   video_.flush();
-  hostPrinter_.onIdle();
+  if (signals_.terminationSignal() != 0 || input_.ended()) {
+    hostPrinter_.onTermination();
+  } else {
+    hostPrinter_.onIdle();
+  }
   hostPrinter_.setWaitCheck(nullptr);
   session_.finish(video_.display());
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "platform/host/printer/system_paper.h"
+
 namespace tarvelin::host {
 
 namespace {
@@ -85,13 +87,14 @@ constexpr std::array kOptions{
                 }
                 return std::nullopt;
               },
-              "the paper of rendered pages (default letter)", OptionScope::PageTargets},
-    OptionRow{"fit", 0, "",
+              "the paper of rendered pages (default the system's paper)", OptionScope::PageTargets},
+    OptionRow{"edge-to-edge", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
-                parsed.options.printerOptions.fit = true;
+                parsed.options.printerOptions.fit = false;
                 return std::nullopt;
               },
-              "scale rendered pages to an office printer's printable area",
+              "render the continuous form at its exact size, edge to\n"
+              "edge, instead of inside an office printer's printable area",
               OptionScope::PageTargets},
     OptionRow{"no-screen", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
@@ -169,6 +172,13 @@ ParsedOptions invalid(std::string error) {
   ParsedOptions parsed;
   parsed.outcome = OptionsOutcome::Invalid;
   parsed.error = std::move(error);
+  return parsed;
+}
+
+// What holds when no option says otherwise: the paper is the system's.
+ParsedOptions defaultOptions() {
+  ParsedOptions parsed;
+  parsed.options.printerOptions.paper = systemPaper();
   return parsed;
 }
 
@@ -302,11 +312,11 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments,
   std::vector<const OptionRow*> given;
   // The command line alone first: it says whether the file is read at all, and a bad option
   // there is reported before anything in the file.
-  ParsedOptions parsed;
+  ParsedOptions parsed = defaultOptions();
   if (!parseInto(commandLine, Source::CommandLine, parsed, given)) return parsed;
   if (parsed.outcome != OptionsOutcome::Run) return parsed;
   if (config && !parsed.options.noConfig) {
-    parsed = ParsedOptions{};
+    parsed = defaultOptions();
     given.clear();
     if (!parseConfig(*config, parsed)) return parsed;
     parseInto(commandLine, Source::CommandLine, parsed, given);

@@ -100,6 +100,7 @@ std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileContr
   OpenFile& open = files_[handle];
   open.fd = std::move(file);
   open.length = static_cast<std::uint64_t>(status.st_size);
+  if (openObserver_) openObserver_(entries[*chosen]);
   return handle;
 }
 

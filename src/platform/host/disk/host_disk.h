@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/host/disk/drive_map.h"
@@ -29,6 +30,10 @@ class HostDisk final : public platform::Disk {
   // Where hardware failures go: a drive that is not ready, an unreadable directory, a read
   // error. Must be set before the first call that can meet one.
   void setHandlers(platform::InterruptHandlers* handlers) { handlers_ = handlers; }
+  // Told the host name of every file opened, for a printer that names its jobs after it.
+  void setOpenObserver(std::function<void(const std::string&)> observer) {
+    openObserver_ = std::move(observer);
+  }
 
   // Only regular files are opened. A symbolic link is refused even when it points at a file
   // beside it, so nothing outside the drive's directory is ever reached; so are directories,
@@ -76,6 +81,7 @@ class HostDisk final : public platform::Disk {
 
   DriveMap drives_;
   platform::InterruptHandlers* handlers_ = nullptr;
+  std::function<void(const std::string&)> openObserver_;
   std::map<platform::FileHandle, OpenFile> files_;
   // The file of the last record read, while it is open; a node of the map stays where it is
   // until its file is closed.

@@ -1,7 +1,6 @@
 #include "platform/host/printer/cups_pdf_printer.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 
 #include <cerrno>
 #include <optional>
@@ -21,59 +20,51 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-// A file of our own in the temporary directory that is gone again once the job is sent.
-class TemporaryPdf {
- public:
-  TemporaryPdf() {
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
-    std::string name = (error ? std::filesystem::path("/tmp") : directory) / "tarvelin-XXXXXX.pdf";
-    const UniqueFd fd(::mkstemps(name.data(), 4));
-    if (fd.valid()) path_ = name;
-  }
-  TemporaryPdf(const TemporaryPdf&) = delete;
-  TemporaryPdf& operator=(const TemporaryPdf&) = delete;
-  ~TemporaryPdf() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace
 
 std::uint8_t CupsPdfPrinter::beginJob() {
-  job_.clear();
-  return queue_.statusBeforeJob();
-}
-
-std::uint8_t CupsPdfPrinter::deliver(std::span<const std::uint8_t> bytes) {
-  job_.insert(job_.end(), bytes.begin(), bytes.end());
+  rendering_.reset();
+  const std::uint8_t before = queue_.statusBeforeJob();
+  if (refusesByte(before)) return before;
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
+  std::string reason;
+  std::optional<JobFile> file = JobFile::createTemporary(error ? "/tmp" : directory, reason);
+  if (!file) return kIoError;
+  file_ = file->path();
+  try {
+    rendering_ = start_(options_, std::move(*file));
+  } catch (const std::runtime_error&) {
+    return kIoError;
+  }
   return kReady;
 }
 
+std::uint8_t CupsPdfPrinter::deliver(std::span<const std::uint8_t> bytes) {
+  if (rendering_ && rendering_->feed(bytes)) return kReady;
+  // A job that cannot be rendered never reaches the printer, which to the user is what a
+  // printer fault looks like.
+  rendering_.reset();
+  return kIoError;
+}
+
 std::uint8_t CupsPdfPrinter::endJob() {
-  const TemporaryPdf file;
-  if (file.path().empty()) return kIoError;
+  if (!rendering_) return kIoError;
+  std::uint8_t result = kReady;
   try {
-    render_(job_, options_, file.path());
+    if (rendering_->finish(listed_.empty() ? kCupsJobTitle : listed_)) result = submit(file_);
   } catch (const std::runtime_error&) {
-    // A job that cannot be rendered never reaches the printer, which to the user is what a
-    // printer fault looks like.
-    return kIoError;
+    result = kIoError;
   }
-  job_.clear();
-  return submit(file.path());
+  rendering_.reset();
+  return result;
 }
 
 std::uint8_t CupsPdfPrinter::submit(const std::filesystem::path& file) {
   const UniqueFd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.valid()) return kIoError;
-  const std::uint8_t begun = queue_.beginJob(CUPS_FORMAT_PDF, kCupsJobTitle);
+  const std::uint8_t begun =
+      queue_.beginJob(CUPS_FORMAT_PDF, listed_.empty() ? kCupsJobTitle : listed_.c_str());
   if (refusesByte(begun)) return begun;
   std::vector<std::uint8_t> chunk(kChunkBytes);
   bool readFailed = false;
@@ -94,11 +85,11 @@ std::uint8_t CupsPdfPrinter::submit(const std::filesystem::path& file) {
 
 std::unique_ptr<HostPrinter> openCupsPdfPrinter(std::string_view queueName,
                                                 const pdf::PrinterOptions& options,
-                                                PdfRenderer render, const LibraryNames& names) {
+                                                StartRendering start, const LibraryNames& names) {
   std::string reason;
   std::optional<CupsQueue> queue = findCupsQueue(queueName, names.cups, kPrinterTimeOut, reason);
   if (!queue) return std::make_unique<NoPortPrinter>(reason);
-  return std::make_unique<CupsPdfPrinter>(std::move(*queue), options, std::move(render));
+  return std::make_unique<CupsPdfPrinter>(std::move(*queue), options, std::move(start));
 }
 
 }  // namespace tarvelin::host

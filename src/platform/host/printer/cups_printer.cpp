@@ -10,17 +10,22 @@ namespace tarvelin::host {
 using namespace platform::printer_status;
 
 std::uint8_t CupsPrinter::beginJob() {
-  const std::uint8_t before = queue_.statusBeforeJob();
-  if (refusesByte(before)) return before;
-  return queue_.beginJob(CUPS_FORMAT_RAW, kCupsJobTitle);
+  return queue_.statusBeforeJob();
 }
 
+// The queue's job is made with the first bytes let go, by when the listing has opened its
+// file, so that the job is named after it.
 std::uint8_t CupsPrinter::deliver(std::span<const std::uint8_t> bytes) {
+  if (!queue_.jobOpen()) {
+    const std::uint8_t begun =
+        queue_.beginJob(CUPS_FORMAT_RAW, listed_.empty() ? kCupsJobTitle : listed_.c_str());
+    if (refusesByte(begun)) return begun;
+  }
   return queue_.writeData(bytes);
 }
 
 std::uint8_t CupsPrinter::endJob() {
-  return queue_.finishJob();
+  return queue_.jobOpen() ? queue_.finishJob() : kReady;
 }
 
 std::unique_ptr<HostPrinter> openCupsPrinter(std::string_view queueName, const LibraryNames& names,

@@ -2,7 +2,8 @@
 
 // LPT1 on a CUPS queue. The byte stream goes out unchanged as a raw job, since the text
 // filter would drop control bytes such as 0Fh; a job runs from the first byte after the
-// previous one ended to the next idle point, so each listing is one job.
+// previous one ended to the next idle point, so each listing is one job, named after the file
+// listed last.
 
 #include <chrono>
 #include <memory>
@@ -25,6 +26,8 @@ class CupsPrinter final : public BufferedPrinter {
     queue_.setWaitCheck([this] { return keepWaiting(); });
   }
 
+  void setListedFile(const std::string& name) override { listed_ = name; }
+
  protected:
   std::uint8_t beginJob() override;
   std::uint8_t deliver(std::span<const std::uint8_t> bytes) override;
@@ -32,6 +35,7 @@ class CupsPrinter final : public BufferedPrinter {
 
  private:
   CupsQueue queue_;
+  std::string listed_;
 };
 
 // An empty name is the default destination. A queue that does not exist, no server, a

@@ -16,6 +16,12 @@ class HostPrinter : public platform::Printer {
  public:
   // A target that holds bytes back lets them go here; a print queue ends its job here.
   virtual void onIdle() = 0;
+  // The program is ending on a signal: a target whose job is only worth something whole (a
+  // document) drops it; the others let their held bytes go as at an idle point.
+  virtual void onTermination() { onIdle(); }
+  // The host name of the file the program opened last, which a target that names its jobs
+  // names the job after; the host platform tells it at every open.
+  virtual void setListedFile(const std::string& name) { static_cast<void>(name); }
   // Why LPT1 has no port (the target could not be opened); empty when it has one.
   virtual std::string unavailableReason() const { return {}; }
   // A failure found at the last idle point that no byte after it has reported yet, so that

@@ -1,8 +1,10 @@
 #pragma once
 
-// The file a rendered job goes into: a name of its own in the target directory, made from
-// the time the job began and a number, and created exclusively, so that no job ever
-// overwrites an earlier PDF, whoever made it.
+// The file a rendered job goes into. It is written under a temporary name of its own in the
+// target directory and given its real name only when it is complete: the listed file's name
+// and the time the job began, with a number when that is taken. The rename never replaces a
+// file, so no job overwrites an earlier PDF, whoever made it, and a job that is dropped half
+// way leaves nothing behind.
 
 #include <filesystem>
 #include <optional>
@@ -19,10 +21,10 @@ class JobFile {
   JobFile& operator=(const JobFile&) = delete;
   ~JobFile();
 
-  // Creates DIR/listing-STAMP-N.pdf for the lowest N from 1 that names no file yet. Nothing
-  // and `error` set when the directory takes no new file.
-  static std::optional<JobFile> create(const std::filesystem::path& dir, std::string_view stamp,
-                                       std::string& error);
+  // Creates a new hidden file in `dir`, removed again unless published. Nothing and `error`
+  // set when the directory takes no new file.
+  static std::optional<JobFile> createTemporary(const std::filesystem::path& dir,
+                                                std::string& error);
 
   // Creates `path`, or empties it when it exists, for a caller that chose the name itself.
   static std::optional<JobFile> replace(const std::filesystem::path& path, std::string& error);
@@ -35,15 +37,20 @@ class JobFile {
   // Closes the file and removes it when it is a regular file, for a job whose rendering
   // failed.
   void discard();
+  // Gives a closed temporary file its name, NAME-STAMP.pdf, or NAME-STAMP-N.pdf for the lowest
+  // N from 2 that names no file yet. False and `error` set when it cannot be renamed.
+  bool publish(std::string_view name, std::string_view stamp, std::string& error);
 
  private:
-  JobFile(std::filesystem::path path, int fd)
-      : path_(std::move(path)), fd_(fd), regular_(isRegular(fd)) {}
+  JobFile(std::filesystem::path path, int fd, bool temporary)
+      : path_(std::move(path)), fd_(fd), regular_(isRegular(fd)), temporary_(temporary) {}
   static bool isRegular(int fd);
+  void discardTemporary();
 
   std::filesystem::path path_;
   int fd_ = -1;
   bool regular_ = false;
+  bool temporary_ = false;  // still under its temporary name
 };
 
 // "YYYYMMDD-HHMMSS" in local time, for the name of a job that begins now.

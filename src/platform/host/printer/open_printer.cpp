@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "pdf/font_lookup.h"
+#include "pdf/pdf_renderer.h"
 #include "platform/host/printer/cups_pdf_printer.h"
 #include "platform/host/printer/cups_printer.h"
 #include "platform/host/printer/load_pdf_libraries.h"
@@ -52,12 +54,17 @@ std::unique_ptr<HostPrinter> openRenderingQueue(std::string_view queue,
   std::string reason;
   std::optional<pdf::PdfLibraries> libraries = loadPdfLibraries(names, reason);
   if (!libraries) return std::make_unique<NoPortPrinter>(reason);
-  PdfRenderer render = [libraries = std::move(*libraries)](std::span<const std::uint8_t> job,
-                                                           const pdf::PrinterOptions& given,
-                                                           const std::filesystem::path& file) {
-    renderPdf(libraries, job, given, file);
+  std::shared_ptr<pdf::PdfRenderer> renderer;
+  try {
+    renderer = std::make_shared<pdf::PdfRenderer>(*libraries,
+                                                  pdf::findMonospaceFonts(*libraries->fontconfig));
+  } catch (const std::runtime_error& failure) {
+    return std::make_unique<NoPortPrinter>(std::string("cannot render PDFs: ") + failure.what());
+  }
+  StartRendering start = [renderer](const pdf::PrinterOptions& given, JobFile file) {
+    return std::make_unique<PdfJob>(*renderer, given, std::move(file));
   };
-  return openCupsPdfPrinter(queue, options, std::move(render), names);
+  return openCupsPdfPrinter(queue, options, std::move(start), names);
 }
 
 }  // namespace

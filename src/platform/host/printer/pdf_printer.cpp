@@ -5,33 +5,17 @@
 #include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
-#include "epson/interpreter.h"
 #include "pdf/font_lookup.h"
 #include "pdf/pdf_renderer.h"
 #include "platform/host/printer/job_file.h"
 #include "platform/host/printer/load_pdf_libraries.h"
+#include "platform/host/printer/pdf_job.h"
 
 namespace tarvelin::host {
 namespace {
 
 namespace status = platform::printer_status;
-
-// Renders `job` into `file` and closes it; throws on failure, leaving the file to the caller.
-void writeDocument(pdf::PdfRenderer& renderer, std::span<const std::uint8_t> job,
-                   const pdf::PrinterOptions& options, JobFile& file) {
-  const std::vector<epson::Page> pages = epson::interpret(job);
-  renderer.render(pages, options, [&file](std::span<const unsigned char> bytes) {
-    return file.write(bytes.data(), bytes.size());
-  });
-  if (!file.close()) throw std::runtime_error("cannot write " + file.path().string());
-  // A directory removed while the job was printing takes the finished file with it.
-  std::error_code error;
-  if (!std::filesystem::exists(file.path(), error)) {
-    throw std::runtime_error(file.path().string() + " has gone");
-  }
-}
 
 class PdfPrinter final : public HostPrinter {
  public:
@@ -60,29 +44,45 @@ class PdfPrinter final : public HostPrinter {
   }
 
   std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override {
-    if (!portPresent(printer)) return status::kIoError;
-    if (std::exchange(lastJobFailed_, false)) return status::kIoError;
-    if (!file_) {
+    return printChars(printer, std::span(&byte, 1)).status;
+  }
+
+  // The pages the bytes complete are drawn and written before the call returns.
+  platform::PrintedRun printChars(std::uint8_t printer,
+                                  std::span<const std::uint8_t> bytes) override {
+    if (bytes.empty()) return {0, status::kReady};
+    if (!portPresent(printer)) return {0, status::kIoError};
+    if (std::exchange(lastJobFailed_, false)) return {0, status::kIoError};
+    if (!job_) {
       std::string ignored;
-      file_ = JobFile::create(dir_, jobStamp(), ignored);
-      if (!file_) return status::kIoError;
+      std::optional<JobFile> file = JobFile::createTemporary(dir_, ignored);
+      if (!file) return {0, status::kIoError};
+      job_.emplace(*renderer_, options_, std::move(*file));
+      stamp_ = jobStamp();
     }
-    job_.push_back(byte);
-    return status::kReady;
+    if (!job_->feed(bytes)) {
+      job_.reset();
+      return {0, status::kIoError};
+    }
+    return {bytes.size(), status::kReady};
   }
 
   void onIdle() override {
-    if (!file_) return;
-    JobFile file = std::move(*file_);
-    file_.reset();
-    const std::vector<std::uint8_t> job = std::exchange(job_, {});
+    if (!job_) return;
     try {
-      writeDocument(*renderer_, job, options_, file);
+      std::string error;
+      if (job_->finish(title()) && !job_->file().publish(title(), stamp_, error)) {
+        throw std::runtime_error(error);
+      }
     } catch (const std::runtime_error&) {
-      file.discard();
       lastJobFailed_ = true;
     }
+    job_.reset();
   }
+
+  void onTermination() override { job_.reset(); }
+
+  void setListedFile(const std::string& name) override { listed_ = name; }
 
   std::string unavailableReason() const override { return reason_; }
   std::string unreportedFailure() const override {
@@ -90,13 +90,16 @@ class PdfPrinter final : public HostPrinter {
   }
 
  private:
+  std::string title() const { return listed_.empty() ? std::string(kUnnamedJob) : listed_; }
+
   std::filesystem::path dir_;
   pdf::PrinterOptions options_;
   std::string reason_;
   std::optional<pdf::PdfRenderer> renderer_;
-  // The file of the job in progress, made when its first byte arrived.
-  std::optional<JobFile> file_;
-  std::vector<std::uint8_t> job_;
+  // The job in progress, begun with its first byte.
+  std::optional<PdfJob> job_;
+  std::string stamp_;
+  std::string listed_;
   bool lastJobFailed_ = false;
 };
 
@@ -114,10 +117,12 @@ void renderPdf(const pdf::PdfLibraries& libraries, std::span<const std::uint8_t>
   std::string error;
   std::optional<JobFile> output = JobFile::replace(file, error);
   if (!output) throw std::runtime_error(error);
+  PdfJob pdfJob(renderer, options, std::move(*output));
   try {
-    writeDocument(renderer, job, options, *output);
+    pdfJob.feed(job);
+    pdfJob.finish(kUnnamedJob);
   } catch (const std::runtime_error&) {
-    output->discard();
+    pdfJob.file().discard();
     throw;
   }
 }

@@ -15,19 +15,24 @@
 
 namespace tarvelin::host {
 
-// A printer that writes one PDF per job into `dir` (created when missing), under a name that
-// never overwrites an earlier file. A job is the bytes from the first one after the previous
-// job ended up to the next onIdle(). A job's first byte answers the I/O-error status when no
-// file can be created in `dir`, and so does the byte after a job whose PDF could not be
-// written. Unavailable (no port) when cairo or fontconfig cannot be loaded under `names`,
+// The name and title of a job printed before any file was opened.
+inline constexpr const char* kUnnamedJob = "listing";
+
+// A printer that writes one PDF per job into `dir` (created when missing), named after the
+// file listed last and the time the job began, under a name that never overwrites an earlier
+// file. A job is the bytes from the first one after the previous job ended up to the next
+// onIdle(); a job that gives no page (0Fh alone) leaves no file. A job's first byte answers
+// the I/O-error status when no file can be created in `dir`, a byte whose page cannot be
+// written answers it and loses the job, and so does the byte after a job whose PDF could not
+// be finished. Unavailable (no port) when cairo or fontconfig cannot be loaded under `names`,
 // when `dir` is not a directory, or when the font is not installed.
 std::unique_ptr<HostPrinter> openPdfPrinter(const std::filesystem::path& dir,
                                             const pdf::PrinterOptions& options,
                                             const LibraryNames& names = {});
 
-// Renders the printer bytes of one job into the PDF `file`, replacing it. Throws
-// std::runtime_error when the font is missing or the file cannot be written; the file is
-// then removed.
+// Renders the printer bytes of one job into the PDF `file`, replacing it; a job that gives no
+// page leaves the file empty. Throws std::runtime_error when the font is missing or the file
+// cannot be written; the file is then removed.
 void renderPdf(const pdf::PdfLibraries& libraries, std::span<const std::uint8_t> job,
                const pdf::PrinterOptions& options, const std::filesystem::path& file);
 // The same with the libraries loaded under their usual names, for a caller that renders a

@@ -16,6 +16,7 @@
 #include "platform/host/host_termination.h"
 #include "platform/host/options.h"
 #include "platform/host/printer/open_printer.h"
+#include "platform/host/process_start.h"
 #include "runtime/lifecycle.h"
 
 namespace {
@@ -70,6 +71,7 @@ int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::openMissingStandardDescriptors();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const host::ParsedOptions parsed = host::parseOptions(arguments);
   switch (parsed.outcome) {
@@ -95,17 +97,20 @@ int main(int argc, char** argv) {
   }
   const std::unique_ptr<host::HostPrinter> printer =
       host::openHostPrinter(options.printer, options.printerOptions);
+  // A target that cannot be used is told before the terminal is taken over.
+  if (const std::string reason = printer->unavailableReason(); !reason.empty()) {
+    std::cerr << kProgram << ": " << reason << "\n";
+    return kUsageStatus;
+  }
   host::HostDisk disk(drives);
 
   int status = 0;
+  host::ignoreEndingSignals();
   try {
     status = runOnTerminal(options, disk, *printer);
   } catch (const host::TerminalUnavailable& unavailable) {
     std::cerr << kProgram << ": " << unavailable.what() << "\n";
     return kUsageStatus;
-  }
-  if (const std::string reason = printer->unavailableReason(); !reason.empty()) {
-    std::cerr << kProgram << ": " << reason << "\n";
   }
   // The program had already gone back to its prompt when the target refused the last bytes
   // it held; nothing else would ever tell the user.

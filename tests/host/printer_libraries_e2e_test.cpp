@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cups_server.h"
 #include "driver/driver.h"
 #include "temp_dir.h"
 #include "tmux_pane.h"
@@ -79,15 +80,15 @@ TEST(PrinterLibrariesEndToEnd, ACaptureFileNeedsNoneOfThemBeforeOrAfterAListing)
 }
 
 TEST(PrinterLibrariesEndToEnd, APdfDirectoryBringsInCairoAndFontconfigButNotCups) {
-  TmuxPane pane(80, 25, {"--printer", "pdf:out"});
+  hosttest::TempDir out;
+  TmuxPane pane(80, 25, {"--printer", "pdf:" + out.path().string()});
   writeListing(pane);
   const Libraries rendering{kCairo, kFontconfig, kTerminalLibrary};
   EXPECT_EQ(librariesAtPrompt(pane), rendering) << pane.picture();
 
-  const std::filesystem::path out = std::filesystem::path(pane.directory()) / "out";
   const auto pdfWritten = [&] {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(out, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(out.path(), error)) {
       if (hosttest::readFile(entry.path()).ends_with("%%EOF\n")) return true;
     }
     return false;
@@ -120,10 +121,10 @@ class ServerVariable {
 };
 
 TEST(PrinterLibrariesEndToEnd, ACupsQueueBringsInCupsAlone) {
-  // A server socket that nothing listens on: the queue is not found, but libcups had to be
-  // loaded to find that out.
-  hosttest::TempDir dir;
-  const ServerVariable server((dir / "cups.sock").string());
+  // A server of the test's own, since a queue nobody answers for ends the program at once.
+  hosttest::CupsServer cups;
+  cups.start();
+  const ServerVariable server(cups.socketPath());
   TmuxPane pane(80, 25, {"--printer", "lp:raw"});
   EXPECT_EQ(librariesAtPrompt(pane), (Libraries{kCups, kTerminalLibrary})) << pane.picture();
   pane.press({"Enter"});

@@ -187,17 +187,19 @@ TEST_F(FifoPrinterTest, ReaderGoingAwayGivesDeviceFaultAndANewReaderGetsTheNextL
   EXPECT_EQ(drain(reader.get()), expectedBytes(next));
 }
 
-TEST_F(FifoPrinterTest, FailureAtTheIdlePointIsReportedByTheNextByte) {
+TEST_F(FifoPrinterTest, ReaderGoneBetweenListingsFailsAtTheFirstByteAndSendsNothingMore) {
   UniqueFd reader = openReader();
   auto printer = openTarget(fifo.string());
   ListingPrinter listing(*printer);
-  // A short listing stays in the buffer until the idle point, by which time nobody reads.
-  ASSERT_EQ(listing.print(sampleListing(1)), 0);
+  const auto first = sampleListing(1);
+  ASSERT_EQ(listing.print(first), 0);
+  printer->onIdle();
+  // Paced: the listing was in the pipe before the program went back to its prompt.
+  EXPECT_EQ(drain(reader.get()), expectedBytes(first));
   reader.reset();
+  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceFault);
   printer->onIdle();
   reader = openReader();
-  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceFault);
-  // Reported once: the listing after it goes through.
   const auto lines = sampleListing(2);
   EXPECT_EQ(listing.print(lines), 0);
   printer->onIdle();

@@ -116,6 +116,12 @@ TerminalSession::TerminalSession(SignalRouter& signals) : signals_(signals) {
   }
   set_term(screen_);
   try {
+    // The screen is drawn at places, so a terminal that cannot be told where is no use.
+    if (capability("cup").empty()) {
+      const char* type = std::getenv("TERM");
+      throw TerminalUnavailable(std::string("the terminal type \"") + (type ? type : "") +
+                                "\" cannot place the cursor");
+    }
     takeProgramMode();
     if (has_colors()) {
       start_color();

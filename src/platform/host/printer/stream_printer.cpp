@@ -111,6 +111,12 @@ std::string resolvedPath(const std::string& path, std::string& why) {
     why = "the directory \"" + parent.string() + "\" does not exist";
     return {};
   }
+  // A device that is not plugged in is not a file to create among the devices.
+  if (const std::string devices = directory.string();
+      devices == "/dev" || devices.starts_with("/dev/")) {
+    why = "no such device";
+    return {};
+  }
   return (directory / given.filename()).string();
 }
 

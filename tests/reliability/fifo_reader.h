@@ -66,9 +66,10 @@ class FifoReader {
     return ::ioctl(fd_.get(), FIONREAD, &waiting) == 0 ? static_cast<std::size_t>(waiting) : 0;
   }
   // Waits, reading nothing, until the pipe is full: a write of a line no longer fits. The
-  // kernel takes a short write whole or not at all, so a full pipe may keep a little room.
+  // kernel takes a short write whole or not at all and keeps its memory in pages, so a full
+  // pipe may keep up to a page free at its end and the read part of a page at its start.
   bool waitUntilFull() {
-    return waitFor([&] { return held() + PIPE_BUF > capacity(); });
+    return waitFor([&] { return held() + 2 * PIPE_BUF > capacity(); });
   }
 
  private:

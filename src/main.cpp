@@ -25,6 +25,7 @@
 #include "platform/host/host_termination.h"
 #include "platform/host/options.h"
 #include "platform/host/printer/open_printer.h"
+#include "platform/host/process_start.h"
 #include "program/program.h"
 #include "program/status_reading.h"
 #include "runtime/errors.h"
@@ -142,6 +143,7 @@ int runHeadless(const host::HostOptions& options, std::vector<host::GivenName> n
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::openMissingStandardDescriptors();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string configError;
   const std::optional<host::ConfigFile> config = readConfigFile(configError);
@@ -179,18 +181,21 @@ int main(int argc, char** argv) {
 
   const std::unique_ptr<host::HostPrinter> printer =
       host::openHostPrinter(options.printer, options.printerOptions);
+  // A target that cannot be used is told before the terminal is taken over.
+  if (const std::string reason = printer->unavailableReason(); !reason.empty()) {
+    std::cerr << kProgram << ": " << reason << "\n";
+    return kUsageStatus;
+  }
   host::HostDisk disk(drives);
 
   int status = 0;
+  host::ignoreEndingSignals();
   try {
     status = headless ? runHeadless(options, std::move(names), disk, *printer)
                       : runOnTerminal(options, disk, *printer);
   } catch (const host::TerminalUnavailable& unavailable) {
     std::cerr << kProgram << ": " << unavailable.what() << "\n";
     return kUsageStatus;
-  }
-  if (const std::string reason = printer->unavailableReason(); !reason.empty()) {
-    std::cerr << kProgram << ": " << reason << "\n";
   }
   // The program had already gone back to its prompt when the target refused the last bytes
   // it held; nothing else would ever tell the user.

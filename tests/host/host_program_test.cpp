@@ -138,7 +138,8 @@ TEST_F(HostProgramTest, ListingThePrintersOwnFileEnds) {
   std::string original = listingFile(1500, 'P');
   original.pop_back();
   ASSERT_GT(original.size(), 2 * host::HostDisk::kReadAheadBytes);
-  writeFile(dir / "d" / "copy.prn", original);
+  // The compressed-mode byte reaches the file before the file is opened to be listed.
+  writeFile(dir / "d" / "copy.prn", original + "\x0f");
   const std::string listed = printedFor({"d:copy.prn"});
 
   writeFile(dir / "LPT1.PRN", original);

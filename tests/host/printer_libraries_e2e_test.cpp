@@ -80,15 +80,15 @@ TEST(PrinterLibrariesEndToEnd, ACaptureFileNeedsNoneOfThemBeforeOrAfterAListing)
 }
 
 TEST(PrinterLibrariesEndToEnd, APdfDirectoryBringsInCairoAndFontconfigButNotCups) {
-  TmuxPane pane(80, 25, {"--printer", "pdf:out"});
+  hosttest::TempDir out;
+  TmuxPane pane(80, 25, {"--printer", "pdf:" + out.path().string()});
   writeListing(pane);
   const Libraries rendering{kCairo, kFontconfig, kTerminalLibrary};
   EXPECT_EQ(librariesAtPrompt(pane), rendering) << pane.picture();
 
-  const std::filesystem::path out = std::filesystem::path(pane.directory()) / "out";
   const auto pdfWritten = [&] {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(out, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(out.path(), error)) {
       if (hosttest::readFile(entry.path()).ends_with("%%EOF\n")) return true;
     }
     return false;

@@ -23,7 +23,7 @@ constexpr const char* kWithoutTheFunctions = "libm.so.6";
 
 struct MissingLibrary {
   const char* name;
-  std::string target;  // "pdf:" is given a directory of the test's own
+  std::string target;  // "pdf:" is given an empty directory of the test's own
   std::string host::LibraryNames::*library;
   const char* standIn;
   friend void PrintTo(const MissingLibrary& c, std::ostream* os) { *os << c.name; }
@@ -49,7 +49,7 @@ TEST_P(MissingLibraryTest, LeavesNoPortAndSaysWhichLibraryAndWhy) {
   const MissingLibrary& test = GetParam();
   TempDir dir;
   const bool rendersToFiles = test.target == "pdf:";
-  const std::string target = rendersToFiles ? "pdf:" + (dir / "out").string() : test.target;
+  const std::string target = rendersToFiles ? "pdf:" + dir.path().string() : test.target;
   host::LibraryNames names;
   names.*test.library = test.standIn;
 
@@ -64,9 +64,9 @@ TEST_P(MissingLibraryTest, LeavesNoPortAndSaysWhichLibraryAndWhy) {
   EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
   ListingPrinter listing(*printer);
   EXPECT_EQ(listing.print(sampleListing(2)), kDeviceUnavailable);
-  // A target that cannot be used leaves nothing behind, not even its directory.
+  // A target that cannot be used leaves nothing behind.
   if (rendersToFiles) {
-    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
 }
 

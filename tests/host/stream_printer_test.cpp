@@ -8,8 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <termios.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -188,17 +192,19 @@ TEST_F(FifoPrinterTest, ReaderGoingAwayGivesDeviceFaultAndANewReaderGetsTheNextL
   EXPECT_EQ(drain(reader.get()), expectedBytes(next));
 }
 
-TEST_F(FifoPrinterTest, FailureAtTheIdlePointIsReportedByTheNextByte) {
+TEST_F(FifoPrinterTest, ReaderGoneBetweenListingsFailsAtTheFirstByteAndSendsNothingMore) {
   UniqueFd reader = openReader();
   auto printer = openTarget(fifo.string());
   ListingPrinter listing(*printer);
-  // A short listing stays in the buffer until the idle point, by which time nobody reads.
-  ASSERT_EQ(listing.print(sampleListing(1)), 0);
+  const auto first = sampleListing(1);
+  ASSERT_EQ(listing.print(first), 0);
+  printer->onIdle();
+  // Paced: the listing was in the pipe before the program went back to its prompt.
+  EXPECT_EQ(drain(reader.get()), expectedBytes(first));
   reader.reset();
+  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceFault);
   printer->onIdle();
   reader = openReader();
-  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceFault);
-  // Reported once: the listing after it goes through.
   const auto lines = sampleListing(2);
   EXPECT_EQ(listing.print(lines), 0);
   printer->onIdle();
@@ -241,6 +247,216 @@ TEST(DevicePrinterTest, DeviceThatTakesNothingTimesOut) {
   ASSERT_TRUE(printer->portPresent(0));
   std::vector<std::string> lines(4000, std::string(100, 'x'));
   EXPECT_EQ(printOnceAndIdle(*printer, lines), kDeviceTimeout);
+}
+
+// A terminal device as the target: a pty whose reader is the test.
+class TerminalDevicePrinterTest : public ::testing::Test {
+ protected:
+  TerminalDevicePrinterTest() {
+    int controllerFd = -1;
+    int terminalFd = -1;
+    EXPECT_EQ(::openpty(&controllerFd, &terminalFd, name, nullptr, nullptr), 0);
+    controller.reset(controllerFd);
+    terminal.reset(terminalFd);
+    ::fcntl(controller.get(), F_SETFL, O_NONBLOCK);
+    termios mode{};
+    ::tcgetattr(terminal.get(), &mode);
+    // A line as a shell leaves it: output processed, at a speed set with stty.
+    mode.c_oflag |= OPOST | ONLCR;
+    ::cfsetospeed(&mode, B2400);
+    ::tcsetattr(terminal.get(), TCSANOW, &mode);
+  }
+  termios modeNow() const {
+    termios mode{};
+    ::tcgetattr(terminal.get(), &mode);
+    return mode;
+  }
+
+  char name[256] = {};
+  UniqueFd controller;
+  UniqueFd terminal;
+};
+
+TEST_F(TerminalDevicePrinterTest, IsWrittenRawWithItsSpeedKeptAndItsModeGivenBack) {
+  const auto lines = sampleListing(20);
+  {
+    auto printer = openTarget(name);
+    ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+    EXPECT_EQ((modeNow().c_oflag & OPOST), 0u) << "raw for the run";
+    {
+      const termios mode = modeNow();
+      EXPECT_EQ(::cfgetospeed(&mode), B2400);
+    }
+    ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  }
+  // Exactly the bytes sent: no line end turned into CR CR LF.
+  EXPECT_EQ(drain(controller.get()), expectedBytes(lines));
+  EXPECT_NE((modeNow().c_oflag & OPOST), 0u) << "given back at the end";
+  {
+    const termios mode = modeNow();
+    EXPECT_EQ(::cfgetospeed(&mode), B2400);
+  }
+}
+
+// What is put in the target's place between two listings, and what must stay untouched.
+struct SwapCase {
+  std::string label;
+  bool fifoTarget;  // else a regular file
+  // Puts something else under `target`; `victim` is a file that must not be written.
+  std::function<void(const std::filesystem::path& target, const std::filesystem::path& victim)>
+      swap;
+};
+
+std::ostream& operator<<(std::ostream& out, const SwapCase& c) {
+  return out << c.label;
+}
+
+void moveAway(const std::filesystem::path& target) {
+  std::filesystem::rename(target, target.string() + ".away");
+}
+
+class SwappedTargetTest : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwappedTargetTest, IsRefusedAsADeviceFaultAndNothingIsWrittenThroughIt) {
+  const SwapCase& c = GetParam();
+  TempDir dir;
+  const auto target = dir / "lpt1";
+  const auto victim = dir / "victim";
+  writeFile(victim, "KEEP");
+  UniqueFd reader;
+  if (c.fifoTarget) {
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    reader.reset(::open(target.c_str(), O_RDONLY | O_NONBLOCK));
+  }
+  auto printer = openTarget(target.string());
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  ASSERT_EQ(printOnceAndIdle(*printer, sampleListing(2)), 0);
+  const std::string before = c.fifoTarget ? drain(reader.get()) : readFile(target);
+  EXPECT_EQ(before, expectedBytes(sampleListing(2)));
+
+  c.swap(target, victim);
+  // A FIFO put in a file's place has a reader, so the open itself does not refuse it.
+  UniqueFd swappedReader;
+  if (std::filesystem::is_fifo(std::filesystem::symlink_status(target))) {
+    swappedReader.reset(::open(target.c_str(), O_RDONLY | O_NONBLOCK));
+  }
+  EXPECT_EQ(printOnceAndIdle(*printer, sampleListing(3)), kDeviceFault);
+  EXPECT_EQ(readFile(victim), "KEEP");
+  if (swappedReader.valid()) {
+    EXPECT_EQ(drain(swappedReader.get()), "");
+  }
+  if (reader.valid()) {
+    EXPECT_EQ(drain(reader.get()), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, SwappedTargetTest,
+    ::testing::Values(SwapCase{"FifoForALink", true,
+                               [](const auto& target, const auto& victim) {
+                                 moveAway(target);
+                                 std::filesystem::create_symlink(victim, target);
+                               }},
+                      SwapCase{"FifoForAFile", true,
+                               [](const auto& target, const auto& victim) {
+                                 moveAway(target);
+                                 std::filesystem::rename(victim, target);
+                                 std::filesystem::create_hard_link(target, victim);
+                               }},
+                      SwapCase{"FifoForAnotherFifo", true,
+                               [](const auto& target, const auto&) {
+                                 moveAway(target);
+                                 ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+                               }},
+                      SwapCase{"FileForALink", false,
+                               [](const auto& target, const auto& victim) {
+                                 moveAway(target);
+                                 std::filesystem::create_symlink(victim, target);
+                               }},
+                      SwapCase{"FileForAFifoWithoutAReader", false,
+                               [](const auto& target, const auto&) {
+                                 moveAway(target);
+                                 ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+                               }}),
+    [](const auto& test) { return test.param.label; });
+
+TEST(SwappedTargetTest, FileForAFifoWithoutAReaderDoesNotWaitForOne) {
+  TempDir dir;
+  const auto target = dir / "lpt1";
+  auto printer = openTarget(target.string());
+  ASSERT_EQ(printOnceAndIdle(*printer, sampleListing(1)), 0);
+  moveAway(target);
+  ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  // Nobody will ever read it: a wait for a reader would be a hang, not a time-out.
+  EXPECT_EQ(printOnceAndIdle(*printer, sampleListing(1)), kDeviceFault);
+}
+
+// The capture file nobody named, found as a symbolic link in the working directory.
+struct DefaultCase {
+  std::string label;
+  bool linkTargetExists;
+};
+
+std::ostream& operator<<(std::ostream& out, const DefaultCase& c) {
+  return out << c.label;
+}
+
+class DefaultCaptureLinkTest : public ::testing::TestWithParam<DefaultCase> {};
+
+TEST_P(DefaultCaptureLinkTest, IsRefusedAtStartUpWithNothingCreatedOrWritten) {
+  TempDir dir;
+  const auto pointed = dir / "elsewhere.txt";
+  if (GetParam().linkTargetExists) writeFile(pointed, "KEEP");
+  std::filesystem::create_symlink(pointed, dir / "LPT1.PRN");
+  auto printer = openPathPrinter((dir / "LPT1.PRN").string(), kShortTimeOut, true);
+  EXPECT_FALSE(printer->portPresent(0));
+  EXPECT_NE(printer->unavailableReason().find("symbolic link"), std::string::npos)
+      << printer->unavailableReason();
+  ListingPrinter listing(*printer);
+  EXPECT_EQ(listing.print(sampleListing(1)), kDeviceUnavailable);
+  if (GetParam().linkTargetExists) {
+    EXPECT_EQ(readFile(pointed), "KEEP");
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(pointed));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DefaultCaptureLinkTest,
+                         ::testing::Values(DefaultCase{"Dangling", false},
+                                           DefaultCase{"ToAFile", true}),
+                         [](const auto& test) { return test.param.label; });
+
+TEST(DefaultCaptureTest, MissingIsCreatedAndPrintedTo) {
+  TempDir dir;
+  const auto file = dir / "LPT1.PRN";
+  auto printer = openPathPrinter(file.string(), kShortTimeOut, true);
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  const auto lines = sampleListing(3);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  EXPECT_EQ(readFile(file), expectedBytes(lines));
+}
+
+TEST(DefaultCaptureTest, AFifoUnderTheNameIsRefused) {
+  TempDir dir;
+  const auto fifo = dir / "LPT1.PRN";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto printer = openPathPrinter(fifo.string(), kShortTimeOut, true);
+  EXPECT_FALSE(printer->portPresent(0));
+  EXPECT_NE(printer->unavailableReason().find("not a regular file"), std::string::npos)
+      << printer->unavailableReason();
+}
+
+TEST(ExplicitTargetTest, ALinkNamedAtStartUpIsFollowedOnceAndPrintedThrough) {
+  // A device's stable name is often a link; it is resolved once, at start-up.
+  TempDir dir;
+  const auto file = dir / "real.prn";
+  std::filesystem::create_symlink(file, dir / "named.prn");
+  writeFile(file, "");
+  auto printer = openTarget((dir / "named.prn").string());
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  const auto lines = sampleListing(3);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  EXPECT_EQ(readFile(file), expectedBytes(lines));
 }
 
 struct PortCase {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/case_name.h"
+#include "case_names.h"
 #include "temp_dir.h"
 
 namespace tarvelin::host {
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaperCase{"FileA4", std::nullopt, "a4", pdf::Paper::A4},
                       PaperCase{"FileLetter", std::nullopt, "letter", pdf::Paper::Letter},
                       PaperCase{"OtherNamesAreLetter", std::nullopt, "legal", pdf::Paper::Letter}),
-    testing::CaseName());
+    test_names::CaseName());
 
 }  // namespace
 }  // namespace tarvelin::host

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <optional>
@@ -89,6 +90,30 @@ TEST(TerminalEndToEnd, EditingTheAnswerThenCtrlCEndsWithBreakAndGivesTheTerminal
   EXPECT_EQ(rowOf(rows, 17), "exit status 3");
   expectTerminalModeRestored(pane);
   EXPECT_TRUE(pane.cursor().visible);
+}
+
+// Spread out so that some come while the program ends.
+constexpr int kInterruptBurst = 200;
+constexpr useconds_t kBetweenInterrupts = 100;
+
+TEST(TerminalEndToEnd, ABurstOfInterruptsAtThePromptEndsWithBreakAndStatus3) {
+  TmuxPane pane(80, 24);
+  ASSERT_TRUE(waitForPrompt(pane)) << pane.picture();
+  const pid_t program = pane.childOfShell();
+  ASSERT_GT(program, 0);
+  // Still coming while the program writes its last lines and gives the terminal back, until
+  // it has gone.
+  int sent = 0;
+  while (sent < kInterruptBurst && ::kill(program, SIGINT) == 0) {
+    ++sent;
+    ::usleep(kBetweenInterrupts);
+  }
+  EXPECT_GT(sent, 1);
+  ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
+  const std::vector<std::string> rows = pane.rows();
+  EXPECT_EQ(rowOf(rows, 16), "*Break*") << pane.picture();
+  EXPECT_EQ(rowOf(rows, 17), "exit status 3") << pane.picture();
+  expectTerminalModeRestored(pane);
 }
 
 TEST(TerminalEndToEnd, AnEmptyAnswerEndsNormallyWithTheLastScreenLeftAboveTheShell) {

@@ -5,6 +5,7 @@
 // is full, which is when the program writing to it has to wait for the printer.
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -59,13 +60,16 @@ class FifoReader {
   std::size_t capacity() const {
     return static_cast<std::size_t>(std::max(::fcntl(fd_.get(), F_GETPIPE_SZ), 0));
   }
-  // Waits, reading nothing, until the pipe is full.
+  // The bytes the pipe holds right now, written and not yet read.
+  std::size_t held() const {
+    int waiting = 0;
+    return ::ioctl(fd_.get(), FIONREAD, &waiting) == 0 ? static_cast<std::size_t>(waiting) : 0;
+  }
+  // Waits, reading nothing, until the pipe is full: a write of a line no longer fits. The
+  // kernel takes a short write whole or not at all and keeps its memory in pages, so a full
+  // pipe may keep up to a page free at its end and the read part of a page at its start.
   bool waitUntilFull() {
-    return waitFor([&] {
-      int waiting = 0;
-      return ::ioctl(fd_.get(), FIONREAD, &waiting) == 0 &&
-             static_cast<std::size_t>(waiting) >= capacity();
-    });
+    return waitFor([&] { return held() + 2 * PIPE_BUF > capacity(); });
   }
 
  private:

@@ -93,24 +93,82 @@ class TargetFaultTest : public ::testing::Test {
   host::DriveMap drives = host::DriveMap::standard();
 };
 
-TEST_F(TargetFaultTest, FullDeviceFailsEveryListingAndAFailureFoundWhileIdleIsNotLost) {
+TEST_F(TargetFaultTest, FullDeviceFailsEveryListingAtItsCompressedModeByte) {
   auto target = openTarget("/dev/full");
   ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
   TappedPrinter tap(*target);
   host::HostDisk disk(drives);
   Rig rig(&disk, &tap);
-  // The small listing fits in what the target holds back, so its failure only shows when
-  // the bytes are let go at the prompt; the next listing's first byte reports it.
-  rig.answers({"d:big.txt", "d:small.txt", "d:big.txt"});
+  // A small listing and a missing file too: the fault comes before the file is opened.
+  rig.answers({"d:big.txt", "d:small.txt", "d:missing.txt"});
   EXPECT_EQ(rig.run(), ExitKind::Normal);
-  EXPECT_EQ(rig.errorsShown(), (std::vector<int>{kDeviceFault, kDeviceFault}));
-  ASSERT_EQ(tap.refusals().size(), 2u);
-  const std::size_t firstListing = reference({"d:big.txt"}).printed.size();
-  EXPECT_LT(tap.refusals()[0].index, firstListing) << "reported while the listing ran";
-  EXPECT_EQ(tap.refusals()[1].byte, kCompressedMode);
-  EXPECT_EQ(tap.refusals()[1].index, tap.sent()) << "nothing of the third listing after it";
+  EXPECT_EQ(rig.errorsShown(), (std::vector<int>{kDeviceFault, kDeviceFault, kDeviceFault}));
+  ASSERT_EQ(tap.refusals().size(), 3u);
+  for (const TappedPrinter::Refusal& refusal : tap.refusals()) {
+    EXPECT_EQ(refusal.byte, kCompressedMode);
+  }
+  EXPECT_EQ(tap.refusals()[2].index, tap.sent()) << "nothing of any listing after it";
   EXPECT_EQ(target->unreportedFailure(), "");
 }
+
+// A target that fails while a listing that fits in any buffer is printed: the fault shows on
+// that listing, at its form feed at the latest, and nothing is left for the end.
+struct FailureOnTheListing {
+  std::string label;
+  std::string target;  // '%' stands for the test's directory
+  std::function<void(const fs::path& dir)> breakIt;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureOnTheListing& c) {
+  return out << c.label;
+}
+
+class FailureOnTheListingTest : public TargetFaultTest,
+                                public ::testing::WithParamInterface<FailureOnTheListing> {};
+
+TEST_P(FailureOnTheListingTest, ShowsOnTheListingItBelongsTo) {
+  const FailureOnTheListing& c = GetParam();
+  std::string targetName = c.target;
+  if (const auto at = targetName.find('%'); at != std::string::npos) {
+    targetName.replace(at, 1, dir.path().string());
+  }
+  std::unique_ptr<FifoReader> reader;
+  if (targetName.ends_with(".fifo")) {
+    ASSERT_EQ(::mkfifo(targetName.c_str(), 0600), 0);
+    reader = std::make_unique<FifoReader>(targetName);
+  }
+  auto target = openTarget(targetName);
+  ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
+  FileSizeLimit limit;
+  TappedPrinter tap(*target);
+  tap.beforeByte([&](std::size_t index) {
+    if (index == 10) {
+      if (c.breakIt) c.breakIt(dir.path());
+      if (reader) reader->close();
+      if (targetName.ends_with(".prn")) limit.limitTo(5);
+    }
+  });
+  host::HostDisk disk(drives);
+  Rig rig(&disk, &tap);
+  rig.answers({"d:small.txt"});
+  rig.onErrorScreen([&](int) { limit.lift(); });
+  EXPECT_EQ(rig.run(), ExitKind::Normal);
+  limit.lift();
+  EXPECT_EQ(rig.errorsShown(), std::vector<int>{kDeviceFault});
+  ASSERT_EQ(tap.refusals().size(), 1u);
+  EXPECT_LT(tap.refusals()[0].index, reference({"d:small.txt"}).printed.size() + 1);
+  EXPECT_EQ(target->unreportedFailure(), "");
+  if (targetName.ends_with(".prn")) {
+    // The file holds exactly what the kernel took before the limit.
+    EXPECT_EQ(readFile(targetName), reference({"d:small.txt"}).printed.substr(0, 5));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FailureOnTheListingTest,
+                         ::testing::Values(FailureOnTheListing{"FifoReaderGone", "%/lpt1.fifo", {}},
+                                           FailureOnTheListing{
+                                               "CaptureFileFull", "%/capture.prn", {}}),
+                         [](const auto& test) { return test.param.label; });
 
 TEST_F(TargetFaultTest, TheHostIsAskedAgainAndAgainWhileAFifoWithoutAReaderKeepsItWaiting) {
   const fs::path fifo = dir / "lpt1.fifo";
@@ -183,6 +241,7 @@ TEST_P(FailureAtTheEndTest, IsKeptForTheHostToReport) {
     ASSERT_EQ(::mkfifo(targetName.c_str(), 0600), 0);
     reader = std::make_unique<FifoReader>(targetName);
   }
+  if (targetName.starts_with("pdf:")) fs::create_directory(targetName.substr(4));
   auto target = openTarget(targetName);
   ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
   TappedPrinter tap(*target);
@@ -203,14 +262,12 @@ TEST_P(FailureAtTheEndTest, IsKeptForTheHostToReport) {
       << target->unreportedFailure();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, FailureAtTheEndTest,
-    ::testing::Values(FailureAtTheEnd{"FullDevice", "/dev/full", {}, "could not be written"},
-                      FailureAtTheEnd{"FifoReaderGone", "%/lpt1.fifo", {}, "could not be written"},
-                      FailureAtTheEnd{"PdfDirectoryRemoved", "pdf:%/pdf",
-                                      [](const fs::path& dir) { fs::remove_all(dir / "pdf"); },
-                                      "PDF could not be written"}),
-    [](const auto& test) { return test.param.label; });
+INSTANTIATE_TEST_SUITE_P(Targets, FailureAtTheEndTest,
+                         ::testing::Values(FailureAtTheEnd{
+                             "PdfDirectoryRemoved", "pdf:%/pdf",
+                             [](const fs::path& dir) { fs::remove_all(dir / "pdf"); },
+                             "PDF could not be written"}),
+                         [](const auto& test) { return test.param.label; });
 
 TEST_F(TargetFaultTest, FifoReaderGoneInTheMiddleOfALine) {
   const std::vector<std::string> names{"d:big.txt", "d:big.txt"};
@@ -349,6 +406,7 @@ TEST_P(PdfFaultTest, ErrorScreenAndTheListingAfterTheRepairIsRendered) {
   const PdfFault& fault = GetParam();
   const std::vector<std::string> names{"d:small.txt", "d:small.txt", "d:small.txt"};
   const fs::path pdfDir = dir / "pdf";
+  fs::create_directory(pdfDir);
   auto target = openTarget("pdf:" + pdfDir.string());
   ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
   TappedPrinter tap(*target);

@@ -4,8 +4,7 @@
 // order, a resized window is redrawn, Ctrl-Z gives the terminal back until the program is
 // resumed. Each time the terminal ends in the mode it had, and the printer's bytes on the FIFO
 // are the byte stream of the listing, as the test machine's printer records it, up to where
-// the program was. A printer that fails only after the program went back to its prompt is
-// reported when the program ends.
+// the program was. A device that takes nothing shows its fault on the listing it belongs to.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,7 +23,6 @@
 #include "host/temp_dir.h"
 #include "host/tmux_pane.h"
 #include "listing_files.h"
-#include "platform/host/printer/buffered_printer.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {
@@ -42,6 +40,8 @@ constexpr int kSignalStatusBase = 128;
 constexpr std::string_view kProgressText = "Printing line #";
 // The listing has printed this much before the test stops reading.
 constexpr std::size_t kReadBeforeTheSignal = 100 * 1024;
+// How far the progress line may run ahead of what the printer has taken.
+constexpr int kMostLinesAhead = 5;
 
 std::string rowOf(const std::vector<std::string>& rows, std::size_t index) {
   return index < rows.size() ? rows[index] : std::string();
@@ -131,11 +131,12 @@ class TerminalSignalTest : public ::testing::Test {
     pane.press({"Enter"});
     ASSERT_TRUE(reader->drainUntil(kReadBeforeTheSignal)) << pane.picture();
     ASSERT_TRUE(reader->waitUntilFull()) << pane.picture();
-    // The screen is up to date while the program waits: it shows the line whose bytes the
-    // printer holds, past what the pipe took and within what the printer holds back.
-    const std::size_t taken = reader->received().size() + reader->capacity();
+    // The screen is up to date while the program waits, and keeps the pace of the reader: it
+    // shows the line being written past what the reader took and the pipe holds, or one of
+    // the few after it.
+    const std::size_t taken = reader->received().size() + reader->held();
     const int first = lineNumberAt(expected, taken);
-    const int last = lineNumberAt(expected, taken + host::BufferedPrinter::kDefaultBufferBytes);
+    const int last = first + kMostLinesAhead * 10;
     ASSERT_TRUE(pane.waitFor([&](const auto& rows) {
       const int shown = progressShown(rows);
       return shown >= first && shown <= last;
@@ -273,23 +274,24 @@ TEST_F(TerminalSignalTest, SuspendedWhileThePrinterWaitsAndResumedTheListingGoes
   EXPECT_EQ(reader->received(), expected);
 }
 
-TEST_F(TerminalSignalTest, APrinterFailureAfterTheLastListingIsReportedAtTheEnd) {
-  // The listing fits in what the target holds back; the target refuses it only once the
-  // program waits at its prompt again, where the user ends the program.
+TEST_F(TerminalSignalTest, AFullDeviceShowsItsFaultOnTheListingAtTheCompressedModeByte) {
+  // The missing name would be 53; the byte sent before the file is opened fails first.
   TmuxPane pane(80, 25, {"--printer", "/dev/full", "--drive", "D=" + (files / "d").string()});
   ASSERT_TRUE(waitForFreshPrompt(pane)) << pane.picture();
-  pane.type("d:small.txt");
+  pane.type("d:missing.txt");
   ASSERT_TRUE(pane.waitFor([](const auto& rows) {
-    return rowOf(rows, kPromptRow) == std::string(kFileNamePrompt) + "d:small.txt";
+    return rowOf(rows, kPromptRow) == std::string(kFileNamePrompt) + "d:missing.txt";
   })) << pane.picture();
   pane.press({"Enter"});
-  // Listed and back at a fresh prompt.
+  ASSERT_TRUE(pane.waitFor([](const auto& rows) {
+    return rowOf(rows, kProgressRow).find("Error  25   Please correct") != std::string::npos;
+  })) << pane.picture();
+  pane.press({"Enter"});
   ASSERT_TRUE(waitForFreshPrompt(pane)) << pane.picture();
   pane.press({"Enter"});
   ASSERT_TRUE(pane.waitForText("exit status 0")) << pane.picture();
-  EXPECT_NE(pane.picture().find("the last listing did not all reach the printer"),
-            std::string::npos)
-      << pane.picture();
+  // Told on the listing, so not again at the end.
+  EXPECT_EQ(pane.picture().find("did not all reach"), std::string::npos) << pane.picture();
   expectTerminalModeRestored(pane);
 }
 

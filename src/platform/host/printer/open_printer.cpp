@@ -2,8 +2,10 @@
 
 #include <signal.h>
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "pdf/font_lookup.h"
 #include "pdf/pdf_renderer.h"
@@ -85,9 +87,15 @@ std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
   }
   if (target.starts_with(kPdfPrefix)) {
     if (target.size() == kPdfPrefix.size()) return namesNothing(target, "directory");
-    return openPdfPrinter(std::filesystem::path(target.substr(kPdfPrefix.size())), options, names);
+    const std::filesystem::path directory(target.substr(kPdfPrefix.size()));
+    // A mistyped directory is told at once rather than made, with every directory above it.
+    if (std::error_code error; !std::filesystem::is_directory(directory, error)) {
+      return std::make_unique<NoPortPrinter>("printer target \"" + target +
+                                             "\": no such directory");
+    }
+    return openPdfPrinter(directory, options, names);
   }
-  return openPathPrinter(target, kPrinterTimeOut);
+  return openPathPrinter(target, kPrinterTimeOut, target == kDefaultPrinterTarget);
 }
 
 }  // namespace tarvelin::host

@@ -24,8 +24,10 @@ inline constexpr std::chrono::milliseconds kPrinterTimeOut{20000};
 //   lp, lp:QUEUE    a raw job on the default or the named CUPS queue
 //   lp+pdf[:QUEUE]  each job rendered to PDF and printed as a normal CUPS job
 //   pdf:DIR         each job rendered to a PDF file in DIR
-//   anything else   a path: a regular file (created if missing, always appended to), a
-//                   character device (written raw) or a FIFO
+//   anything else   a path, resolved once here: a regular file (created if missing, always
+//                   appended to), a character device (written raw) or a FIFO. The default
+//                   LPT1.PRN is never reached through a symbolic link and must be a regular
+//                   file of the user's own.
 // The CUPS and PDF targets load the libraries they need under `names` here, and only they do.
 // Never returns null: a target that cannot be opened (a library among them) gives a printer
 // without a port whose unavailableReason() says why. The first call also makes the process

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/host/terminal/screen_dump.h"
 
@@ -86,9 +87,14 @@ void install(int signal, void (*handler)(int), int flags, struct sigaction* prev
 
 }  // namespace
 
+// Room for the crash handler when the crash is a stack that ran out.
+constexpr std::size_t kCrashStackBytes = 256 * 1024;
+
 struct SignalRouter::Saved {
   std::array<struct sigaction, kRoutedSignals.size()> routed{};
   std::array<struct sigaction, kCrashSignals.size()> crash{};
+  std::vector<char> crashStack = std::vector<char>(kCrashStackBytes);
+  stack_t previousStack{};
 };
 
 SignalRouter::SignalRouter() : saved_(std::make_unique<Saved>()) {
@@ -105,12 +111,19 @@ SignalRouter::SignalRouter() : saved_(std::make_unique<Saved>()) {
     throw std::logic_error("a second signal router");
   }
   // Restarting keeps other parts' blocking reads and writes whole; the waits here use poll,
-  // which a signal always interrupts.
+  // which a signal always interrupts. The signals that end the program restart nothing, so
+  // that no call can hold them off.
   for (std::size_t i = 0; i < kRoutedSignals.size(); ++i) {
-    install(kRoutedSignals[i], onRoutedSignal, SA_RESTART, &saved_->routed[i]);
+    const int signal = kRoutedSignals[i];
+    const bool ends = signal == SIGTERM || signal == SIGHUP;
+    install(signal, onRoutedSignal, ends ? 0 : SA_RESTART, &saved_->routed[i]);
   }
+  stack_t crashStack{};
+  crashStack.ss_sp = saved_->crashStack.data();
+  crashStack.ss_size = saved_->crashStack.size();
+  ::sigaltstack(&crashStack, &saved_->previousStack);
   for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
-    install(kCrashSignals[i], onCrashSignal, 0, &saved_->crash[i]);
+    install(kCrashSignals[i], onCrashSignal, SA_ONSTACK, &saved_->crash[i]);
   }
 }
 
@@ -121,6 +134,7 @@ SignalRouter::~SignalRouter() {
   for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
     ::sigaction(kCrashSignals[i], &saved_->crash[i], nullptr);
   }
+  ::sigaltstack(&saved_->previousStack, nullptr);
   activeState.store(nullptr);
   ::close(state_.wakeRead);
   ::close(state_.wakeWrite);

@@ -3,7 +3,8 @@
 // The signal path. The handlers do only what is safe in a handler: Ctrl-C calls the run-time's
 // break handler (itself async-signal-safe) and the others set flags. Each also writes a byte to
 // a wake-up pipe, so that a wait in progress ends and the platform acts at once. A crash
-// signal puts the terminal back before the process dies.
+// signal puts the terminal back before the process dies, on a stack of its own, so that a stack
+// that ran out can still do it.
 
 #include <termios.h>
 

@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,16 @@ std::string withoutPadding(std::string_view sequence) {
   return plain;
 }
 
+// False only for a known terminal type without cursor addressing; an unknown type is left for
+// the screen's set-up to report.
+bool canPlaceTheCursor() {
+  int error = 0;
+  if (setupterm(nullptr, kOutputFd, &error) != OK) return true;
+  const bool can = !capability("cup").empty();
+  del_curterm(cur_term);
+  return can;
+}
+
 bool isUtf8(const char* codeset) {
   return codeset != nullptr &&
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -106,6 +117,13 @@ TerminalSession::TerminalSession(SignalRouter& signals) : signals_(signals) {
   }
   chooseUtf8CharacterType();
   ::tcgetattr(kInputFd, &shellMode_);
+  // The screen is drawn at places, so a terminal that cannot be told where is no use. Asked
+  // before the screen is set up, which would already write to the terminal.
+  if (!canPlaceTheCursor()) {
+    const char* type = std::getenv("TERM");
+    throw TerminalUnavailable(std::string("the terminal type \"") + (type ? type : "") +
+                              "\" cannot place the cursor");
+  }
   // The size the terminal reports wins over LINES and COLUMNS left in the environment.
   use_tioctl(TRUE);
   screen_ = newterm(nullptr, stdout, stdin);

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   }
   const std::unique_ptr<host::HostPrinter> printer =
       host::openHostPrinter(options.printer, options.printerOptions);
-  host::HostDisk disk(drives);
+  host::HostDisk disk(drives, options.lineEnds);
 
   int status = 0;
   try {

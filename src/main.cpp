@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
   if (const std::string error = applyDriveOptions(options, drives); !error.empty()) {
     return usageError(error);
   }
+  if (const std::string problem = drives.problem(); !problem.empty()) {
+    std::cerr << kProgram << ": " << problem << "\n";
+    return kUsageStatus;
+  }
   const std::unique_ptr<host::HostPrinter> printer =
       host::openHostPrinter(options.printer, options.printerOptions);
   host::HostDisk disk(drives, options.lineEnds);

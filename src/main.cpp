@@ -166,6 +166,10 @@ int main(int argc, char** argv) {
   if (const std::string error = applyDriveOptions(options, drives); !error.empty()) {
     return usageError(error);
   }
+  if (const std::string problem = drives.problem(); !problem.empty()) {
+    std::cerr << kProgram << ": " << problem << "\n";
+    return kUsageStatus;
+  }
   std::vector<host::GivenName> names;
   for (const std::string& file : options.files) {
     std::optional<host::GivenName> name = host::givenNameFor(file);
@@ -186,7 +190,7 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": " << reason << "\n";
     return kUsageStatus;
   }
-  host::HostDisk disk(drives);
+  host::HostDisk disk(drives, options.lineEnds);
 
   int status = 0;
   host::ignoreEndingSignals();

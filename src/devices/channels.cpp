@@ -109,7 +109,7 @@ void Devices::openChannel(Bytes fileName, ChannelNumber number, ChannelMode mode
     channel->fileName = diskName;
     // The Channel joins the list only once the file is open, so a failed open, whether the
     // platform reports it or a critical error abandons it, leaves the number free.
-    const std::optional<platform::FileHandle> file = disk_.openFile(diskName);
+    const std::optional<platform::FileHandle> file = disk_.openFile(diskName, prefix->rest);
     if (!file) raiseError(error::kFileNotFound);
     channel->file = *file;
   }

@@ -55,4 +55,33 @@ constexpr std::optional<std::uint8_t> cp437FromUnicode(char32_t glyph) {
   return std::nullopt;
 }
 
+// The letters of the upper half that come in a small and a capital form, each pair once.
+struct LetterPair {
+  std::uint8_t small;
+  std::uint8_t capital;
+};
+
+inline constexpr std::array<LetterPair, 10> kCp437LetterPairs{{
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x87, 0x80},  // ç Ç
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+    {0xE5, 0xE4},  // σ Σ
+    {0xED, 0xE8},  // φ Φ
+}};
+
+// The capital of a code-page letter, a-z and the letter pairs alike; any other code as it is.
+constexpr std::uint8_t cp437Capital(std::uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<std::uint8_t>(code - 'a' + 'A');
+  if (code < 0x80) return code;
+  for (const LetterPair& pair : kCp437LetterPairs) {
+    if (pair.small == code) return pair.capital;
+  }
+  return code;
+}
+
 }  // namespace tarvelin::platform

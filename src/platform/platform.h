@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/bytes.h"
+
 namespace tarvelin::platform {
 
 // Rows and columns at this interface are counted from 0, as the PC video service counts them.
@@ -92,8 +94,9 @@ class Disk {
  public:
   virtual ~Disk() = default;
   // nullopt when the file cannot be opened (no such file). A hardware failure calls
-  // InterruptHandlers::onCriticalError from inside the call instead.
-  virtual std::optional<FileHandle> openFile(const FileControlName& name) = 0;
+  // InterruptHandlers::onCriticalError from inside the call instead. `typed` is the whole
+  // name as typed after its drive prefix, for a disk whose own names are longer than 8 + 3.
+  virtual std::optional<FileHandle> openFile(const FileControlName& name, Bytes typed) = 0;
   // Reads record `record` into `buffer` and fills all of it: a partial last record is
   // followed by zero bytes up to the record's end, so the caller need not clear the buffer
   // first. With NoData, or when a hardware failure abandons the call, the buffer holds

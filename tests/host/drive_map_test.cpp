@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "temp_dir.h"
 
 #include "case_names.h"
 
@@ -91,6 +97,60 @@ INSTANTIATE_TEST_SUITE_P(Options, CurrentDriveTest,
                          [](const ::testing::TestParamInfo<CurrentDriveCase>& test) {
                            return "Drive_" + test_names::spelled(test.param.option);
                          });
+
+struct DriveProblemCase {
+  std::string label;
+  std::vector<std::string> options;  // '%' stands for a temporary directory
+  std::string problem;               // a part of the line that says why; empty for none
+};
+
+std::ostream& operator<<(std::ostream& out, const DriveProblemCase& c) {
+  return out << c.label;
+}
+
+class DriveProblemTest : public ::testing::TestWithParam<DriveProblemCase> {};
+
+TEST_P(DriveProblemTest, SaysInOneLineWhyTheDrivesCannotBeUsed) {
+  const DriveProblemCase& c = GetParam();
+  hosttest::TempDir dir;
+  std::filesystem::create_directory(dir / "one");
+  std::filesystem::create_directory(dir / "two");
+  std::filesystem::create_directory(dir / "locked");
+  hosttest::writeFile(dir / "file", "");
+  ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
+  const bool needsPermissions = c.label.find("Unreadable") != std::string::npos;
+  if (needsPermissions && ::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+
+  DriveMap drives = DriveMap::standard();
+  for (std::string option : c.options) {
+    if (const std::size_t at = option.find('%'); at != std::string::npos) {
+      option.replace(at, 1, dir.path().string());
+    }
+    std::string error;
+    ASSERT_TRUE(drives.addDriveOption(option, error)) << error;
+  }
+  const std::string problem = drives.problem();
+  if (c.problem.empty()) {
+    EXPECT_EQ(problem, "");
+  } else {
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, DriveProblemTest,
+    ::testing::Values(
+        DriveProblemCase{"NoneGiven", {}, ""},
+        DriveProblemCase{"TwoLetters", {"C=%/one", "D=%/two"}, ""},
+        DriveProblemCase{"OneDirectoryForTwoLetters", {"C=%/one", "D=%/one"}, ""},
+        DriveProblemCase{"LetterGivenTwice", {"C=%/one", "c=%/two"}, "drive C: is given more"},
+        DriveProblemCase{"LetterGivenTwiceAlike", {"D=%/one", "D=%/one"}, "drive D: is given more"},
+        DriveProblemCase{"MissingDirectory", {"C=%/one", "E=%/gone"}, "drive E: \""},
+        DriveProblemCase{"MissingDirectoryNamed", {"E=%/gone"}, "gone\" does not exist"},
+        DriveProblemCase{"FileForDirectory", {"F=%/file"}, "file\" is not a directory"},
+        DriveProblemCase{"UnreadableDirectory", {"G=%/locked"}, "cannot be read"}),
+    [](const auto& test) { return test.param.label; });
 
 }  // namespace
 }  // namespace tarvelin::hosttest

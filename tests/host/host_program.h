@@ -25,8 +25,9 @@ class HostProgram final : public platform::Platform,
                           private platform::Sound,
                           private platform::Printer {
  public:
-  HostProgram(host::DriveMap drives, host::HostPrinter& printer)
-      : disk_(std::move(drives)), printer_(printer) {}
+  HostProgram(host::DriveMap drives, host::HostPrinter& printer,
+              host::LineEnds lineEnds = host::LineEnds::Auto)
+      : disk_(std::move(drives), lineEnds), printer_(printer) {}
 
   // Typed with Enter when the prompt next waits; `before` runs first, at the wait.
   void answer(std::string text, std::function<void()> before = {}) {
@@ -46,6 +47,8 @@ class HostProgram final : public platform::Platform,
 
   // The error code shown each time the error screen waited.
   const std::vector<int>& errorsShown() const { return errorsShown_; }
+  // Row 20, the progress line, as each key test after printing found it.
+  const std::vector<std::string>& progressShown() const { return progressShown_; }
 
   platform::VirtualMachine vm;
 
@@ -69,6 +72,7 @@ class HostProgram final : public platform::Platform,
   // Keyboard.
   bool keyAvailable() override {
     if (vm.keysLeft() == 0 && !activeSinceKeyTest_ && testedEmpty_) waiting();
+    if (activeSinceKeyTest_) progressShown_.push_back(vm.rowText(kProgressRow));
     activeSinceKeyTest_ = false;
     const bool available = vm.keyboard().keyAvailable();
     testedEmpty_ = !available;
@@ -97,11 +101,14 @@ class HostProgram final : public platform::Platform,
 
   void waiting();
 
+  static constexpr int kProgressRow = 20;
+
   host::HostDisk disk_;
   host::HostPrinter& printer_;
   std::deque<Answer> answers_;
   std::deque<std::function<void()>> errorResponses_;
   std::vector<int> errorsShown_;
+  std::vector<std::string> progressShown_;
   bool activeSinceKeyTest_ = true;
   bool testedEmpty_ = false;
 };

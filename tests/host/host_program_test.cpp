@@ -11,6 +11,7 @@
 #include "cups_server.h"
 #include "platform/host/printer/open_printer.h"
 #include "platform/platform.h"
+#include "recording_printer.h"
 #include "temp_dir.h"
 
 namespace tarvelin::hosttest {
@@ -19,25 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using host::CupsQueueState;
 using host::HostPrinter;
-
-// The test machine's recording printer as a host printer target, for the bytes the program
-// sends when nothing on the host is in the way.
-class RecordingPrinter final : public HostPrinter {
- public:
-  RecordingPrinter() { vm_.setPortPresent(0, true); }
-  bool portPresent(std::uint8_t number) override { return vm_.printer().portPresent(number); }
-  std::uint8_t initialisePort(std::uint8_t number) override {
-    return vm_.printer().initialisePort(number);
-  }
-  std::uint8_t printChar(std::uint8_t number, std::uint8_t byte) override {
-    return vm_.printer().printChar(number, byte);
-  }
-  void onIdle() override {}
-  const std::string& printed() const { return vm_.printed(); }
-
- private:
-  platform::VirtualMachine vm_;
-};
 
 std::unique_ptr<HostPrinter> openTarget(const std::string& target) {
   return host::openHostPrinter(target, pdf::PrinterOptions{});

@@ -51,6 +51,17 @@ TEST(Options, EveryVideoModeFromZeroToSeven) {
   }
 }
 
+TEST(Options, LineEndsAutoUnlessGiven) {
+  EXPECT_EQ(parse({}).options.lineEnds, host::LineEnds::Auto);
+  EXPECT_EQ(parse({"--line-ends", "dos"}).options.lineEnds, host::LineEnds::Dos);
+  EXPECT_EQ(parse({"--line-ends=unix"}).options.lineEnds, host::LineEnds::Unix);
+  EXPECT_EQ(parse({"--line-ends", "unix", "--line-ends", "auto"}).options.lineEnds,
+            host::LineEnds::Auto);
+  const ParsedOptions bad = parse({"--line-ends", "mac"});
+  EXPECT_EQ(bad.outcome, OptionsOutcome::Invalid);
+  EXPECT_NE(bad.error.find("dos, unix or auto, not 'mac'"), std::string::npos) << bad.error;
+}
+
 TEST(Options, AValueCanBeginLikeAnOption) {
   const ParsedOptions parsed = parse({"--printer", "--odd-file-name"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run);

@@ -198,6 +198,61 @@ TEST(TerminalEndToEnd, CtrlZGivesTheTerminalBackAndResumingRedrawsTheScreen) {
   ASSERT_TRUE(pane.waitForText("*Break*")) << pane.picture();
 }
 
+struct HiddenCursorCase {
+  const char* name;
+  int columns;
+  std::size_t messageRow;  // from 0: where "Please correct" ends up
+  int cursorRow;           // from 0
+};
+
+std::ostream& operator<<(std::ostream& out, const HiddenCursorCase& c) {
+  return out << c.name;
+}
+
+class HiddenCursor : public ::testing::TestWithParam<HiddenCursorCase> {};
+
+// The error screen waits for a key with the cursor hidden; the terminal's cursor is still at
+// the start of the row after the error line, where the screen's own cursor is.
+TEST_P(HiddenCursor, StandsWhereTheScreensCursorIsAfterTheErrorLine) {
+  const HiddenCursorCase& c = GetParam();
+  TmuxPane pane(c.columns, 25);
+  ASSERT_TRUE(pane.waitUntil([&] { return pane.cursor().visible; })) << pane.picture();
+  pane.type("nothere.bas");
+  pane.press({"Enter"});
+  ASSERT_TRUE(pane.waitUntil([&] {
+    const std::string row = rowOf(pane.rows(), c.messageRow);
+    return row.find("Please correct and press enter.") != std::string::npos &&
+           !pane.cursor().visible;
+  })) << pane.picture();
+  const testing::PaneCursor cursor = pane.cursor();
+  EXPECT_FALSE(cursor.visible);
+  EXPECT_EQ(cursor.row, c.cursorRow) << pane.picture();
+  EXPECT_EQ(cursor.column, 0) << pane.picture();
+  pane.type("q");
+  ASSERT_TRUE(pane.waitUntil([&] { return pane.cursor().visible; })) << pane.picture();
+  pane.press({"Enter"});
+  ASSERT_TRUE(pane.waitForText("exit status 0")) << pane.picture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HiddenCursor,
+                         ::testing::Values(HiddenCursorCase{"EightyColumns", 80, 19, 20},
+                                           HiddenCursorCase{"FortyColumns", 40, 20, 21}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A drive that cannot be used ends the program before it draws anything: the pane holds the
+// one line that says why, and the shell's report of status 2.
+TEST(TerminalEndToEnd, AMissingDriveDirectoryEndsTheProgramBeforeTheScreenIsDrawn) {
+  TmuxPane pane(80, 25, {"--drive", "D=no-such-directory"});
+  ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
+  std::vector<std::string> shown;
+  for (const std::string& row : pane.rows()) {
+    if (!row.empty()) shown.push_back(row);
+  }
+  ASSERT_EQ(shown.size(), 2u) << pane.picture();
+  EXPECT_EQ(shown[0], "tarvelin: drive D: \"no-such-directory\" does not exist");
+  EXPECT_EQ(shown[1], "exit status 2");
+}
+
 struct CommandLineCase {
   const char* name;
   std::vector<std::string> arguments;

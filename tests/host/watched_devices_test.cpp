@@ -39,7 +39,7 @@ class LoggingPrinter final : public platform::Printer {
 class LoggingDisk final : public platform::Disk {
  public:
   explicit LoggingDisk(Log& log) : log_(log) {}
-  std::optional<platform::FileHandle> openFile(const platform::FileControlName&) override {
+  std::optional<platform::FileHandle> openFile(const platform::FileControlName&, Bytes) override {
     return 7;
   }
   platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,

@@ -1,6 +1,8 @@
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wctype.h>
 
 namespace tarvelin::platform {
 namespace {
@@ -39,6 +41,21 @@ TEST(Cp437Test, TheTableHoldsTheCodePage) {
     EXPECT_EQ(kCp437[anchor.code], anchor.glyph) << static_cast<int>(anchor.code);
   }
   static_assert(cp437FromUnicode(U'\u2554') == 0xC9);
+}
+
+// The host's own idea of letter case decides which codes must pair up: every letter whose
+// capital the code page also holds, and no other code.
+TEST(Cp437Test, LetterPairsAreExactlyTheCodePageLettersWithBothCases) {
+  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (utf8 == locale_t{}) GTEST_SKIP() << "no C.UTF-8 locale";
+  for (int code = 0x20; code < 256; ++code) {
+    const char32_t glyph = kCp437[code];
+    const auto capital = static_cast<char32_t>(::towupper_l(static_cast<wint_t>(glyph), utf8));
+    const std::optional<std::uint8_t> capitalCode = cp437FromUnicode(capital);
+    const int expected = capital != glyph && capitalCode ? *capitalCode : code;
+    EXPECT_EQ(cp437Capital(static_cast<std::uint8_t>(code)), expected) << std::hex << code;
+  }
+  ::freelocale(utf8);
 }
 
 }  // namespace

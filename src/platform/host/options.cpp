@@ -67,6 +67,22 @@ constexpr std::array kOptions{
                 return std::nullopt;
               },
               "the current drive (default C)"},
+    OptionRow{"line-ends", 0, "MODE",
+              [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
+                if (value == "dos") {
+                  parsed.options.lineEnds = LineEnds::Dos;
+                } else if (value == "unix") {
+                  parsed.options.lineEnds = LineEnds::Unix;
+                } else if (value == "auto") {
+                  parsed.options.lineEnds = LineEnds::Auto;
+                } else {
+                  return "takes dos, unix or auto, not " + quoted(value);
+                }
+                return std::nullopt;
+              },
+              "dos, unix or auto: how text files end their lines\n"
+              "(default auto: unix when a file's first 64 KiB hold\n"
+              "an LF and no CR)"},
     OptionRow{"printer", 0, "TARGET",
               [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
                 if (value.empty()) return "needs a target";

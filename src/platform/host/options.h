@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pdf/page_geometry.h"
+#include "platform/host/disk/line_ends.h"
 #include "platform/host/printer/open_printer.h"
 
 namespace tarvelin::host {
@@ -28,6 +29,7 @@ struct HostOptions {
   TerminalOptions terminal;
   std::vector<std::string> drives;  // each "L=DIR", in the order given
   std::optional<std::string> currentDrive;
+  LineEnds lineEnds = LineEnds::Auto;
   std::string printer{kDefaultPrinterTarget};
   pdf::PrinterOptions printerOptions;
   // The screen is kept in memory and not drawn, even on a terminal.

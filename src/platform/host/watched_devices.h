@@ -16,9 +16,10 @@ class WatchedDisk final : public platform::Disk {
  public:
   WatchedDisk(platform::Disk& disk, HostEvents& events) : disk_(disk), events_(events) {}
 
-  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name) override {
+  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name,
+                                               Bytes typed) override {
     entered();
-    return disk_.openFile(name);
+    return disk_.openFile(name, typed);
   }
   platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,
                                   std::span<std::uint8_t, platform::kRecordBytes> buffer) override {

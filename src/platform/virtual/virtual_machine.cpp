@@ -179,7 +179,7 @@ void VirtualMachine::failIfDriveFails(std::uint8_t drive) {
   if (failing != failingDrives_.end()) fire(Event::CriticalError, failing->second);
 }
 
-std::optional<FileHandle> VirtualMachine::openFile(const FileControlName& name) {
+std::optional<FileHandle> VirtualMachine::openFile(const FileControlName& name, Bytes /*typed*/) {
   enter(Call::OpenFile);
   const std::uint8_t drive = driveOf(name.drive);
   failIfDriveFails(drive);

@@ -160,7 +160,8 @@ class VirtualMachine final : public Platform,
   void speakerOn(std::uint16_t divisor) override;
   void speakerOff() override;
   // Disk.
-  std::optional<FileHandle> openFile(const FileControlName& name) override;
+  // Names on this disk are 8 + 3 names, so only `name` counts.
+  std::optional<FileHandle> openFile(const FileControlName& name, Bytes typed) override;
   RecordRead readRecord(FileHandle file, std::uint32_t record,
                         std::span<std::uint8_t, kRecordBytes> buffer) override;
   void closeFile(FileHandle file) override;

@@ -1,5 +1,12 @@
 #include "platform/host/disk/drive_map.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace tarvelin::host {
 
 namespace {
@@ -19,7 +26,47 @@ std::string quoted(std::string_view text) {
   return result;
 }
 
+char letterOf(std::size_t index) {
+  return static_cast<char>('A' + index);
+}
+
+// Why `directory` cannot serve as a drive, empty when it can: it must open as a directory and
+// its entries must be readable, as every open of a file on it reads them.
+std::string directoryProblem(const std::filesystem::path& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return "does not exist";
+    if (errno == ENOTDIR) return "is not a directory";
+    return std::string("cannot be read: ") + std::strerror(errno);
+  }
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    return std::string("cannot be read: ") + std::strerror(errno);
+  }
+  errno = 0;
+  const bool readable = ::readdir(listing) != nullptr || errno == 0;
+  const int readError = errno;
+  ::closedir(listing);
+  if (!readable) return std::string("cannot be read: ") + std::strerror(readError);
+  return {};
+}
+
 }  // namespace
+
+std::string DriveMap::problem() const {
+  if (givenTwice != 0) {
+    return std::string("drive ") + letterOf(givenTwice - 1u) + ": is given more than once";
+  }
+  for (std::size_t drive = 0; drive < directories.size(); ++drive) {
+    if (!givenByOption[drive] || !directories[drive]) continue;
+    if (const std::string why = directoryProblem(*directories[drive]); !why.empty()) {
+      return std::string("drive ") + letterOf(drive) + ": " +
+             quoted(std::string_view(directories[drive]->native())) + " " + why;
+    }
+  }
+  return {};
+}
 
 DriveMap DriveMap::standard() {
   DriveMap drives;
@@ -37,6 +84,8 @@ bool DriveMap::addDriveOption(std::string_view option, std::string& error) {
     return false;
   }
   directories[drive - 1] = std::filesystem::path(option.substr(2));
+  if (givenByOption[drive - 1] && givenTwice == 0) givenTwice = drive;
+  givenByOption[drive - 1] = true;
   return true;
 }
 

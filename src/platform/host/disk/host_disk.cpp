@@ -31,7 +31,8 @@ struct DirCloser {
 
 }  // namespace
 
-HostDisk::HostDisk(DriveMap drives) : drives_(std::move(drives)) {}
+HostDisk::HostDisk(DriveMap drives, LineEnds lineEnds)
+    : drives_(std::move(drives)), lineEnds_(lineEnds) {}
 
 void HostDisk::criticalError(std::uint8_t dosError) {
   if (handlers_ != nullptr) handlers_->onCriticalError(dosError);
@@ -51,7 +52,14 @@ UniqueFd HostDisk::openDriveDirectory(std::uint8_t drive) {
   return fd;
 }
 
-std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileControlName& name) {
+bool HostDisk::usableEntry(int directory, const std::string& entry) {
+  const UniqueFd path = openBeneath(directory, entry, O_PATH, linkResolution_);
+  struct stat status {};
+  return path.valid() && ::fstat(path.get(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileControlName& name,
+                                                       Bytes typed) {
   const std::uint8_t drive = name.drive == 0 ? drives_.currentDrive : name.drive;
   if (drive < 1 || drive > kLastDrive) return std::nullopt;
   const UniqueFd directory = openDriveDirectory(drive);
@@ -77,18 +85,15 @@ std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileContr
   }
   listing.reset();
 
-  const auto isRegularFile = [&](std::size_t i) {
-    struct stat status {};
-    return ::fstatat(directory.get(), entries[i].c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(status.st_mode);
-  };
-  const std::optional<std::size_t> chosen = chooseEntry(name.name, entries, isRegularFile);
+  const std::optional<std::size_t> chosen =
+      chooseEntry(TypedName{name.name, typed}, entries,
+                  [&](std::size_t i) { return usableEntry(directory.get(), entries[i]); });
   if (!chosen) return std::nullopt;
 
-  // O_NOFOLLOW and the second look at the type close the gap between the listing and the
-  // open: whatever was swapped in under the name meanwhile is opened only if it is a file.
-  UniqueFd file(::openat(directory.get(), entries[*chosen].c_str(),
-                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // The entry may have been swapped since it was looked at; the open resolves it again under
+  // the same rules, and the second look at the type refuses whatever is no file now.
+  UniqueFd file = openBeneath(directory.get(), entries[*chosen], O_RDONLY | O_NONBLOCK | O_NOCTTY,
+                              linkResolution_);
   if (!file.valid()) {
     if (errno == EIO) criticalError(kReadFault);
     return std::nullopt;
@@ -104,34 +109,90 @@ std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileContr
   return handle;
 }
 
-void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
-  // Empty first, so that a read error leaves no stale bytes that could pass for the file.
-  file.windowBytes = 0;
-  file.windowStart = offset;
-  file.windowReachesEnd = false;
+HostDisk::AheadRead HostDisk::readAhead(OpenFile& file, std::uint64_t offset,
+                                        std::vector<std::uint8_t>& into) {
   const bool bounded = file.length != 0;
   const std::uint64_t left = !bounded               ? kReadAheadBytes
                              : offset < file.length ? file.length - offset
                                                     : 0;
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadBytes));
-  if (file.window.size() < wanted) file.window.resize(wanted);
-  std::uint8_t* const bytes = file.window.data();
-  std::size_t got = 0;
-  while (got < wanted) {
-    const ssize_t n =
-        readAt_(file.fd.get(), bytes + got, wanted - got, static_cast<off_t>(offset + got));
+  if (into.size() < wanted) into.resize(wanted);
+  std::uint8_t* const bytes = into.data();
+  AheadRead read;
+  while (read.count < wanted) {
+    const ssize_t n = readAt_(file.fd.get(), bytes + read.count, wanted - read.count,
+                              static_cast<off_t>(offset + read.count));
     if (n < 0) {
       if (errno == EINTR) continue;
       criticalError(kReadFault);
     }
     if (n == 0) {
-      file.windowReachesEnd = true;
+      read.reachesEnd = true;
       break;
     }
-    got += static_cast<std::size_t>(n);
+    read.count += static_cast<std::size_t>(n);
   }
-  if (bounded && got == left) file.windowReachesEnd = true;
-  file.windowBytes = got;
+  if (bounded && read.count == left) read.reachesEnd = true;
+  return read;
+}
+
+void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
+  // Empty first, so that a read error leaves no stale bytes that could pass for the file.
+  file.windowBytes = 0;
+  file.windowStart = offset;
+  file.windowReachesEnd = false;
+  const AheadRead read = readAhead(file, offset, file.window);
+  file.windowReachesEnd = read.reachesEnd;
+  file.windowBytes = read.count;
+}
+
+void HostDisk::decideLineEnds(OpenFile& file) {
+  if (lineEnds_ == LineEnds::Auto) {
+    // The sample is the first window, which a listing reads first anyway.
+    static_assert(kReadAheadBytes >= kLineEndsSample);
+    fillWindow(file, 0);
+    const Bytes sample(file.window.data(), std::min(file.windowBytes, kLineEndsSample));
+    file.unixText = isUnixText(sample);
+  } else {
+    file.unixText = lineEnds_ == LineEnds::Unix;
+  }
+  file.lineEndsKnown = true;
+  if (!file.unixText) return;
+  // Whatever was read already is the start of the file, and becomes the first translated
+  // window.
+  file.raw.assign(file.window.begin(),
+                  file.window.begin() + static_cast<std::ptrdiff_t>(file.windowBytes));
+  file.rawNext = file.windowBytes;
+  file.window.clear();
+  appendWithCrBeforeLf(file.raw, file.window);
+  file.windowStart = 0;
+  file.windowBytes = file.window.size();
+}
+
+void HostDisk::fillTranslatedWindow(OpenFile& file, std::uint64_t offset) {
+  if (offset < file.windowStart) {
+    file.window.clear();
+    file.windowStart = 0;
+    file.windowBytes = 0;
+    file.windowReachesEnd = false;
+    file.rawNext = 0;
+  }
+  while (!file.windowReachesEnd &&
+         offset + platform::kRecordBytes > file.windowStart + file.windowBytes) {
+    // The bytes from the record on stay, since the record may begin in this window and end
+    // in the next.
+    const std::uint64_t end = file.windowStart + file.windowBytes;
+    const std::uint64_t keep = std::clamp(offset, file.windowStart, end);
+    file.window.erase(file.window.begin(),
+                      file.window.begin() + static_cast<std::ptrdiff_t>(keep - file.windowStart));
+    file.windowStart = keep;
+    file.windowBytes = file.window.size();
+    const AheadRead read = readAhead(file, file.rawNext, file.raw);
+    file.rawNext += read.count;
+    file.windowReachesEnd = read.reachesEnd;
+    appendWithCrBeforeLf(Bytes(file.raw.data(), read.count), file.window);
+    file.windowBytes = file.window.size();
+  }
 }
 
 HostDisk::OpenFile* HostDisk::findOpenFile(platform::FileHandle file) {
@@ -169,8 +230,15 @@ platform::RecordRead HostDisk::readRecordBeyondWindow(
     const std::uint64_t end = open.windowStart + open.windowBytes;
     return offset >= open.windowStart && offset < end ? end - offset : 0;
   };
-  // A window that reaches the end of the file already holds all there is from its start on.
-  if (offset < open.windowStart || !open.windowReachesEnd) fillWindow(open, offset);
+  if (!open.lineEndsKnown) decideLineEnds(open);
+  const bool whole = offset >= open.windowStart &&
+                     offset - open.windowStart + platform::kRecordBytes <= open.windowBytes;
+  if (open.unixText) {
+    fillTranslatedWindow(open, offset);
+  } else if (!whole && (offset < open.windowStart || !open.windowReachesEnd)) {
+    // A window that reaches the end of the file already holds all there is from its start on.
+    fillWindow(open, offset);
+  }
 
   const std::size_t count =
       static_cast<std::size_t>(std::min<std::uint64_t>(available(), platform::kRecordBytes));

@@ -1,8 +1,8 @@
 #pragma once
 
-// The disk service on the host: drive letters stand for directories, a typed 8 + 3 name is
-// matched against the entries of its drive's directory, and records are served from large
-// reads of the host file.
+// The disk service on the host: drive letters stand for directories, a typed name is matched
+// against the entries of its drive's directory, and records are served from large reads of
+// the host file, with the LFs of a Unix text file given as CR LF.
 
 #include <unistd.h>
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/host/disk/drive_map.h"
+#include "platform/host/disk/line_ends.h"
+#include "platform/host/disk/open_beneath.h"
 #include "platform/host/unique_fd.h"
 #include "platform/platform.h"
 
@@ -25,7 +27,7 @@ class HostDisk final : public platform::Disk {
   // How many bytes one host read fetches behind the 128-byte records.
   static constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
-  explicit HostDisk(DriveMap drives);
+  explicit HostDisk(DriveMap drives, LineEnds lineEnds = LineEnds::Auto);
 
   // Where hardware failures go: a drive that is not ready, an unreadable directory, a read
   // error. Must be set before the first call that can meet one.
@@ -35,10 +37,12 @@ class HostDisk final : public platform::Disk {
     openObserver_ = std::move(observer);
   }
 
-  // Only regular files are opened. A symbolic link is refused even when it points at a file
-  // beside it, so nothing outside the drive's directory is ever reached; so are directories,
-  // devices, FIFOs and sockets. A file the host will not let us open counts as not found.
-  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name) override;
+  // Only regular files inside the drive's directory are opened: a symbolic link is followed
+  // only when every step of it stays inside, and directories, devices, FIFOs and sockets are
+  // refused, whether named directly or by a link. A file the host will not let us open counts
+  // as not found.
+  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name,
+                                               Bytes typed) override;
   platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,
                                   std::span<std::uint8_t, platform::kRecordBytes> buffer) override;
   void closeFile(platform::FileHandle file) override;
@@ -52,6 +56,8 @@ class HostDisk final : public platform::Disk {
   // read in its place to bring the host's read errors about at a point of its choosing.
   using ReadAt = std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)>;
   void setReadAtForTest(ReadAt readAt) { readAt_ = std::move(readAt); }
+  // Links resolved by the walk that stands in for openat2 on kernels without it.
+  void resolveLinksByWalkForTest() { linkResolution_ = LinkResolution::Walk; }
 
  private:
   struct OpenFile {
@@ -67,19 +73,38 @@ class HostDisk final : public platform::Disk {
     std::size_t windowBytes = 0;
     std::uint64_t windowStart = 0;
     bool windowReachesEnd = false;  // the last read of the window met the end of the file
+    // Decided at the first read. For Unix text the window holds the bytes as translated, its
+    // start counts translated bytes, and rawNext is where the next read of the file begins.
+    bool lineEndsKnown = false;
+    bool unixText = false;
+    std::uint64_t rawNext = 0;
+    std::vector<std::uint8_t> raw;
+  };
+
+  struct AheadRead {
+    std::size_t count = 0;
+    bool reachesEnd = false;
   };
 
   // nullptr for a handle that is not open.
   OpenFile* findOpenFile(platform::FileHandle file);
   [[noreturn]] void criticalError(std::uint8_t dosError);
   UniqueFd openDriveDirectory(std::uint8_t drive);
+  // Up to kReadAheadBytes of the file from `offset` into the start of `into`.
+  AheadRead readAhead(OpenFile& file, std::uint64_t offset, std::vector<std::uint8_t>& into);
   void fillWindow(OpenFile& file, std::uint64_t offset);
+  void decideLineEnds(OpenFile& file);
+  // Translation runs forward only: an earlier record starts it again from the file's start.
+  void fillTranslatedWindow(OpenFile& file, std::uint64_t offset);
+  bool usableEntry(int directory, const std::string& entry);
   // A record that does not lie whole in the window: it takes a new window, or it is the
   // last, partial record, or there is none.
   platform::RecordRead readRecordBeyondWindow(
       OpenFile& open, std::uint64_t offset, std::span<std::uint8_t, platform::kRecordBytes> buffer);
 
   DriveMap drives_;
+  LineEnds lineEnds_;
+  LinkResolution linkResolution_ = LinkResolution::Kernel;
   platform::InterruptHandlers* handlers_ = nullptr;
   std::function<void(const std::string&)> openObserver_;
   std::map<platform::FileHandle, OpenFile> files_;

@@ -1,8 +1,11 @@
 #pragma once
 
-// Which entry of a drive's directory a file-control-block name stands for. The typed name is
-// only ever compared with the names the directory already holds; it never becomes part of a
-// host path.
+// Which entry of a drive's directory a typed name stands for. The typed name is only ever
+// compared with the names the directory already holds; it never becomes part of a host path.
+//
+// Typed names are code-page characters and host names are UTF-8, so a host name is read as
+// the code-page characters it spells before the two are compared. Letter case never counts,
+// for a-z and for the letters of the upper half that the code page has in both cases.
 
 #include <array>
 #include <cstddef>
@@ -13,27 +16,32 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.h"
+
 namespace tarvelin::host {
 
 using BlankFilledName = std::array<std::uint8_t, 11>;
 
-// The entry's name, split at its last '.', is exactly the typed name and extension with
-// their blanks trimmed, letters compared without regard to case. An entry needs a non-empty
-// name part: a host name such as ".profile" has nothing that could have been typed for it.
-bool exactNameMatch(const BlankFilledName& typed, std::string_view entry);
+// The code-page characters a host name spells: its UTF-8 characters one by one, or, for a
+// name that is not UTF-8 at all, its bytes as they are. nullopt for a UTF-8 name with a
+// character the code page lacks, which no typed name can spell.
+std::optional<std::string> hostNameInCodePage(std::string_view hostName);
 
-// The program's own fill rule, applied to the entry's name, gives the typed 8 + 3 name,
-// letters compared without regard to case. This is what lets "LONGFILENAME" find
-// longfilename and keeps long host names within reach of an 8 + 3 answer.
-bool filledNameMatch(const BlankFilledName& typed, std::string_view entry);
+// What the user typed for a file: its 8 + 3 name after the fill rule, and the whole text
+// after the drive prefix.
+struct TypedName {
+  BlankFilledName filled{};
+  Bytes text;
+};
 
 // The index of the entry that `typed` names, or nullopt when none or several do.
-// `usable(i)` says whether entry i may be opened at all (a regular file); it is asked only
-// about entries whose name matches. An exact match wins over a fill-rule match; among
-// several exact matches the one whose letters also agree in case wins, if there is exactly
-// one. A typed name holding '/' or a control byte names nothing.
-std::optional<std::size_t> chooseEntry(const BlankFilledName& typed,
-                                       std::span<const std::string> entries,
+// First the entries whose whole name is the typed text, letter case aside (read as code-page
+// characters, or byte for byte); among several, the one equal letter for letter, if there is
+// exactly one. Only when no entry has the whole name: the one entry whose name, under the
+// fill rule, gives the typed 8 + 3 name. `usable(i)` says whether entry i may be opened at
+// all (a regular file in the end); it is asked only about entries whose name matches. A
+// typed name holding '/' or a control byte names nothing.
+std::optional<std::size_t> chooseEntry(const TypedName& typed, std::span<const std::string> entries,
                                        const std::function<bool(std::size_t)>& usable);
 
 }  // namespace tarvelin::host

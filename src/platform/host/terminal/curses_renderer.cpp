@@ -83,11 +83,14 @@ short CursesRenderer::colourPair(std::uint8_t attribute) {
 }
 
 void CursesRenderer::placeCursor(const TextDisplay& display, int visibleRows) {
-  const bool shown = display.cursorVisible() && display.cursorRow() < visibleRows &&
-                     display.cursorColumn() < display.columns();
+  const bool onScreen =
+      display.cursorRow() < visibleRows && display.cursorColumn() < display.columns();
+  const bool shown = display.cursorVisible() && onScreen;
+  // A hidden cursor is put in its place all the same: screen readers, and the shell after a
+  // suspend, follow the terminal's cursor. The update moves it once, at its end.
+  if (onScreen) move(display.cursorRow(), display.cursorColumn());
   if (shown) {
     session_.setCursorStyle(display.cursorShape());
-    move(display.cursorRow(), display.cursorColumn());
   } else if (cursorVisibility_ != 0) {
     // Hidden before the update, so that it is not seen travelling.
     curs_set(0);

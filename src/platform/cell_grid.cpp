@@ -1,28 +1,40 @@
 #include "platform/cell_grid.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarvelin::platform {
 
+namespace {
+constexpr Cell kBlankCell{};
+}  // namespace
+
 void CellGrid::reset(int columns) {
   columns_ = columns;
-  for (Row& row : rows_) row.fill(Cell{});
+  for (auto& row : codes_) row.fill(kBlankCell.code);
+  for (auto& row : attributes_) row.fill(kBlankCell.attribute);
 }
 
 std::string CellGrid::rowCodes(int row) const {
-  std::string codes(static_cast<std::size_t>(columns_), ' ');
-  for (int column = 0; column < columns_; ++column) {
-    codes[static_cast<std::size_t>(column)] = static_cast<char>(rows_[row][column].code);
-  }
-  return codes;
+  const auto& codes = codes_[row];
+  return std::string(codes.begin(), codes.begin() + columns_);
+}
+
+bool CellGrid::sameRow(int row, const CellGrid& other) const {
+  return codes_[row] == other.codes_[row] && attributes_[row] == other.attributes_[row];
+}
+
+void CellGrid::copyRow(int row, const CellGrid& other) {
+  codes_[row] = other.codes_[row];
+  attributes_[row] = other.attributes_[row];
 }
 
 void CellGrid::writeRun(int row, int column, std::span<const std::uint8_t> codes,
                         std::uint8_t attribute) {
   if (column >= columns_) return;
   const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - column);
-  Cell* const cells = &rows_[row][column];
-  for (std::size_t i = 0; i < fits; ++i) cells[i] = Cell{codes[i], attribute};
+  std::memcpy(&codes_[row][column], codes.data(), fits);
+  std::memset(&attributes_[row][column], attribute, fits);
 }
 
 RowSpan CellGrid::scrollUp(int lines, std::uint8_t attribute, int top, int left, int bottom,
@@ -35,16 +47,20 @@ RowSpan CellGrid::scrollUp(int lines, std::uint8_t attribute, int top, int left,
     blank(top, left, last, rightmost, attribute);
     return {top, last};
   }
+  const auto width = static_cast<std::size_t>(rightmost - left + 1);
   for (int row = top; row <= last - lines; ++row) {
-    std::copy(&rows_[row + lines][left], &rows_[row + lines][rightmost] + 1, &rows_[row][left]);
+    std::memcpy(&codes_[row][left], &codes_[row + lines][left], width);
+    std::memcpy(&attributes_[row][left], &attributes_[row + lines][left], width);
   }
   blank(last - lines + 1, left, last, rightmost, attribute);
   return {top, last};
 }
 
 void CellGrid::blank(int top, int left, int bottom, int right, std::uint8_t attribute) {
+  const auto width = static_cast<std::size_t>(right - left + 1);
   for (int row = top; row <= bottom; ++row) {
-    std::fill(&rows_[row][left], &rows_[row][right] + 1, Cell{' ', attribute});
+    std::memset(&codes_[row][left], kBlankCell.code, width);
+    std::memset(&attributes_[row][left], attribute, width);
   }
 }
 

@@ -27,18 +27,26 @@ class CellGrid {
  public:
   static constexpr int kRows = 25;
   static constexpr int kMaxColumns = 80;
-  using Row = std::array<Cell, kMaxColumns>;
+
+  // Every cell blank with attribute 07h, 80 to a row.
+  CellGrid() { reset(kMaxColumns); }
 
   // Every cell blank with attribute 07h, `columns` to a row.
   void reset(int columns);
 
   int columns() const { return columns_; }
-  const Cell& cell(int row, int column) const { return rows_[row][column]; }
-  void setCell(int row, int column, Cell cell) { rows_[row][column] = cell; }
-  // All kMaxColumns cells of a row, those past columns() included.
-  const Row& row(int row) const { return rows_[row]; }
+  Cell cell(int row, int column) const { return {codes_[row][column], attributes_[row][column]}; }
+  void setCell(int row, int column, Cell cell) {
+    codes_[row][column] = cell.code;
+    attributes_[row][column] = cell.attribute;
+  }
   // The codes of a row's columns() cells.
   std::string rowCodes(int row) const;
+  // Whether all kMaxColumns cells of the row, those past columns() included, are those of
+  // the same row of `other`.
+  bool sameRow(int row, const CellGrid& other) const;
+  // All kMaxColumns cells of the row from the same row of `other`.
+  void copyRow(int row, const CellGrid& other);
 
   // `codes` with `attribute` into the cells from (row, column) on along the row; those that
   // would fall past its last column are left out.
@@ -49,9 +57,14 @@ class CellGrid {
   RowSpan scrollUp(int lines, std::uint8_t attribute, int top, int left, int bottom, int right);
 
  private:
+  // The codes and the attributes are kept apart, so that a run of cells is one copy of its
+  // codes and one fill of its attribute.
+  using Plane = std::array<std::array<std::uint8_t, kMaxColumns>, kRows>;
+
   void blank(int top, int left, int bottom, int right, std::uint8_t attribute);
 
-  std::array<Row, kRows> rows_{};
+  Plane codes_;
+  Plane attributes_;
   int columns_ = kMaxColumns;
 };
 

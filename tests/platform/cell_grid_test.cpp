@@ -188,6 +188,35 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EmptyWritesNothing", 80, 10, "", std::string(80, ' ')}),
     test_names::CaseName());
 
+struct RowDifferenceCase {
+  const char* name;
+  int column;
+  Cell cell;
+};
+
+class GridRowDifferenceTest : public ::testing::TestWithParam<RowDifferenceCase> {};
+
+TEST_P(GridRowDifferenceTest, ARowDiffersUntilItIsCopiedAndNoOtherRowDoes) {
+  const RowDifferenceCase& c = GetParam();
+  CellGrid shown;
+  shown.reset(40);
+  CellGrid written = shown;
+  written.setCell(7, c.column, c.cell);
+  EXPECT_FALSE(written.sameRow(7, shown));
+  EXPECT_TRUE(written.sameRow(6, shown));
+  EXPECT_TRUE(written.sameRow(8, shown));
+  shown.copyRow(7, written);
+  EXPECT_TRUE(written.sameRow(7, shown));
+  EXPECT_EQ(shown.cell(7, c.column), c.cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Differences, GridRowDifferenceTest,
+    ::testing::Values(RowDifferenceCase{"InTheCodeAlone", 0, Cell{'x', 0x07}},
+                      RowDifferenceCase{"InTheAttributeAlone", 39, Cell{' ', 0x70}},
+                      RowDifferenceCase{"PastTheLastColumn", 79, Cell{'y', 0x07}}),
+    CaseName());
+
 TEST(CellGridTest, AResetBlanksEveryCellAndSetsTheWidth) {
   CellGrid grid = lettered(80);
   grid.reset(40);

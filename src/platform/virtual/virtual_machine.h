@@ -75,7 +75,7 @@ class VirtualMachine final : public Platform,
   std::uint8_t videoMode() const { return mode_; }
   int columns() const { return grid_.columns(); }
   int modeSets() const { return modeSets_; }
-  const Cell& cell(int row, int column) const { return grid_.cell(row - 1, column - 1); }
+  Cell cell(int row, int column) const { return grid_.cell(row - 1, column - 1); }
   // The codes of a row, all its columns.
   std::string rowCodes(int row) const { return grid_.rowCodes(row - 1); }
   // The same with trailing blanks removed.

@@ -79,7 +79,7 @@ int TextDisplay::lastUsedRow() const {
 
 bool TextDisplay::rowChanged(int row) const {
   if ((forcedRows_ & rowBit(row)) != 0) return true;
-  return (changes_ & rowBit(row)) != 0 && cells_.row(row) != shown_[row];
+  return (changes_ & rowBit(row)) != 0 && !cells_.sameRow(row, shown_);
 }
 
 void TextDisplay::markAllChanged() {
@@ -89,7 +89,7 @@ void TextDisplay::markAllChanged() {
 
 void TextDisplay::clearChanges() {
   for (int row = 0; row < kRows; ++row) {
-    if ((changes_ & rowBit(row)) != 0) shown_[row] = cells_.row(row);
+    if ((changes_ & rowBit(row)) != 0) shown_.copyRow(row, cells_);
   }
   changes_ = 0;
   forcedRows_ = 0;

@@ -41,7 +41,7 @@ class TextDisplay {
 
   std::uint8_t mode() const { return mode_; }
   int columns() const { return cells_.columns(); }
-  const platform::Cell& cell(int row, int column) const { return cells_.cell(row, column); }
+  platform::Cell cell(int row, int column) const { return cells_.cell(row, column); }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return (cursorStart_ & kCursorHidden) == 0; }
@@ -72,7 +72,7 @@ class TextDisplay {
 
   platform::CellGrid cells_;
   // The cells as they were when the terminal was last brought up to date.
-  std::array<platform::CellGrid::Row, kRows> shown_{};
+  platform::CellGrid shown_;
   std::uint8_t mode_ = 3;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;

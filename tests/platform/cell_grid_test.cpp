@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RowDifferenceCase{"InTheCodeAlone", 0, Cell{'x', 0x07}},
                       RowDifferenceCase{"InTheAttributeAlone", 39, Cell{' ', 0x70}},
                       RowDifferenceCase{"PastTheLastColumn", 79, Cell{'y', 0x07}}),
-    CaseName());
+    test_names::CaseName());
 
 TEST(CellGridTest, AResetBlanksEveryCellAndSetsTheWidth) {
   CellGrid grid = lettered(80);

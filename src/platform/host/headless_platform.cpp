@@ -204,9 +204,9 @@ void HeadlessPlatform::waitUntil(std::uint64_t tick) {
 // ---- disk ----
 
 std::optional<platform::FileHandle> HeadlessPlatform::openFile(
-    const platform::FileControlName& name) {
+    const platform::FileControlName& name, Bytes typed) {
   enterCall();
-  return hostDisk_.openFile(name);
+  return hostDisk_.openFile(name, typed);
 }
 
 platform::RecordRead HeadlessPlatform::readRecord(

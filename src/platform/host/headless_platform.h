@@ -111,7 +111,8 @@ class HeadlessPlatform final : public platform::Platform,
   void speakerOn(std::uint16_t) override {}
   void speakerOff() override {}
   // Disk.
-  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name) override;
+  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name,
+                                               Bytes typed) override;
   platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,
                                   std::span<std::uint8_t, platform::kRecordBytes> buffer) override;
   void closeFile(platform::FileHandle file) override;

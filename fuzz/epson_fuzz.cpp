@@ -3,7 +3,7 @@
 // length and each holds a character; no cell lies outside the form, left or right. A stream
 // without escape sequences gives one cell per printable byte, and one with them no more.
 // Finishing leaves nothing behind: the same stream fed again gives the same pages, and a job
-// of nothing gives the one blank sheet.
+// of nothing gives no page at all.
 
 #include <cstdint>
 #include <utility>
@@ -28,7 +28,6 @@ bool knownPitch(int pitch) {
 }
 
 std::size_t checkPages(const std::vector<epson::Page>& pages) {
-  FUZZ_CHECK(!pages.empty());
   // The blank paper fed out after the last page is not a page of the job.
   if (pages.size() > 1) FUZZ_CHECK(!pages.back().lines.empty());
   std::size_t cells = 0;

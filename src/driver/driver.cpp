@@ -1,6 +1,6 @@
 #include "driver/driver.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/control_codes.h"
 
@@ -10,12 +10,11 @@ namespace {
 
 namespace control = platform::control;
 
-// The index of the first blank of `bytes`, or their size when there is none.
+// The index of the first blank of `bytes`, or their size when there is none. The line number
+// before it is short, so the search ends after a few bytes.
 std::size_t firstBlank(Bytes bytes) {
-  const void* const blank = std::memchr(bytes.data(), control::kBlank, bytes.size());
-  return blank == nullptr
-             ? bytes.size()
-             : static_cast<std::size_t>(static_cast<const std::uint8_t*>(blank) - bytes.data());
+  return static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), control::kBlank) -
+                                  bytes.begin());
 }
 
 }  // namespace

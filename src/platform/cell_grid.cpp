@@ -31,7 +31,7 @@ void CellGrid::copyRow(int row, const CellGrid& other) {
 
 void CellGrid::writeRun(int row, int column, std::span<const std::uint8_t> codes,
                         std::uint8_t attribute) {
-  if (column >= columns_) return;
+  if (column >= columns_ || codes.empty()) return;
   const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - column);
   std::memcpy(&codes_[row][column], codes.data(), fits);
   std::memset(&attributes_[row][column], attribute, fits);

@@ -216,6 +216,8 @@ class HiddenCursor : public ::testing::TestWithParam<HiddenCursorCase> {};
 TEST_P(HiddenCursor, StandsWhereTheScreensCursorIsAfterTheErrorLine) {
   const HiddenCursorCase& c = GetParam();
   TmuxPane pane(c.columns, 25);
+  // The shell's cursor is visible too before the program starts: wait for the prompt.
+  ASSERT_TRUE(pane.waitForText("Enter filename")) << pane.picture();
   ASSERT_TRUE(pane.waitUntil([&] { return pane.cursor().visible; })) << pane.picture();
   pane.type("nothere.bas");
   pane.press({"Enter"});

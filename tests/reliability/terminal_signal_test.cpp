@@ -133,11 +133,14 @@ class TerminalSignalTest : public ::testing::Test {
     ASSERT_TRUE(reader->waitUntilFull()) << pane.picture();
     // The screen is up to date while the program waits, and keeps the pace of the reader: it
     // shows the line being written past what the reader took and the pipe holds, or one of
-    // the few after it.
-    const std::size_t taken = reader->received().size() + reader->held();
-    const int first = lineNumberAt(expected, taken);
-    const int last = first + kMostLinesAhead * 10;
+    // the few after it. What the pipe holds is read again each time, since on a busy machine
+    // the program may still be filling it when the test first finds it full.
+    int first = 0;
+    int last = 0;
     ASSERT_TRUE(pane.waitFor([&](const auto& rows) {
+      const std::size_t taken = reader->received().size() + reader->held();
+      first = lineNumberAt(expected, taken);
+      last = first + kMostLinesAhead * 10;
       const int shown = progressShown(rows);
       return shown >= first && shown <= last;
     })) << "lines "

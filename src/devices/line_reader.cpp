@@ -23,13 +23,13 @@ constexpr bool hasOwnRule(std::uint8_t byte) {
 }
 
 // The length of the line that leads `bytes` when it is bytes of 20h and above up to a CR LF,
-// both of them in `bytes`; nullopt for any other line.
+// both of them in `bytes`; nullopt for any other line. A listed line is short, and one pass
+// that stops at its first control byte costs less than a search for the CR and a check of
+// the bytes before it.
 std::optional<std::size_t> plainLineIn(Bytes bytes) {
-  const void* const cr = std::memchr(bytes.data(), control::kCarriageReturn, bytes.size());
-  if (cr == nullptr) return std::nullopt;
-  const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - bytes.data());
-  if (length + 1 == bytes.size() || bytes[length + 1] != control::kLineFeed ||
-      !control::noControls(bytes.first(length))) {
+  const std::size_t length = control::firstControl(bytes);
+  if (length + 1 >= bytes.size() || bytes[length] != control::kCarriageReturn ||
+      bytes[length + 1] != control::kLineFeed) {
     return std::nullopt;
   }
   return length;

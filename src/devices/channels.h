@@ -34,6 +34,9 @@ using RecordBytes = std::span<const std::uint8_t, kRecordSize>;
 
 struct RecordBuffer {
   std::array<std::uint8_t, kRecordSize> bytes{};
+  // 1 where the byte at the same place is a control code, marked once as the record is read,
+  // so that a line's end is found with one search of the marks.
+  std::array<std::uint8_t, kRecordSize> controls{};
   std::uint8_t validCount = 0;      // 128 while a record is held, 0 once the data has ended
   std::uint8_t remainingCount = 0;  // bytes not yet consumed; the next is at 128 - this
 };
@@ -120,6 +123,11 @@ class Devices {
     // remainingCount stays 0 and nothing is buffered.
     const RecordBuffer& buffer = channel.buffer;
     return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount);
+  }
+  // The control marks of bufferedBytes, place for place.
+  Bytes bufferedControls(const Channel& channel) const {
+    const RecordBuffer& buffer = channel.buffer;
+    return Bytes(buffer.controls).subspan(kRecordSize - buffer.remainingCount);
   }
   // The whole record buffer, the bytes already consumed included, for a reader that copies
   // the record whole.

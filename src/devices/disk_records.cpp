@@ -43,6 +43,9 @@ void Devices::readRecord(Channel& channel) {
       disk_.readRecord(channel.file, channel.nextRecord, buffer.bytes);
   ++channel.nextRecord;
   if (result == platform::RecordRead::Whole || result == platform::RecordRead::Partial) {
+    for (std::size_t i = 0; i < kRecordSize; ++i) {
+      buffer.controls[i] = platform::control::isControl(buffer.bytes[i]) ? 1 : 0;
+    }
     buffer.remainingCount = kFullRecord;
   } else {
     endData(buffer);

@@ -22,12 +22,19 @@ constexpr bool hasOwnRule(std::uint8_t byte) {
          byte == control::kEndOfFile;
 }
 
+// The place of the first control code in `bytes`, found in their marks, or their size when
+// there is none.
+std::size_t firstMarked(Bytes controls) {
+  const void* const mark = std::memchr(controls.data(), 1, controls.size());
+  return mark == nullptr
+             ? controls.size()
+             : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - controls.data());
+}
+
 // The length of the line that leads `bytes` when it is bytes of 20h and above up to a CR LF,
-// both of them in `bytes`; nullopt for any other line. A listed line is short, and one pass
-// that stops at its first control byte costs less than a search for the CR and a check of
-// the bytes before it.
-std::optional<std::size_t> plainLineIn(Bytes bytes) {
-  const std::size_t length = control::firstControl(bytes);
+// both of them in `bytes`; nullopt for any other line. `controls` are the bytes' marks.
+std::optional<std::size_t> plainLineIn(Bytes bytes, Bytes controls) {
+  const std::size_t length = firstMarked(controls);
   if (length + 1 >= bytes.size() || bytes[length] != control::kCarriageReturn ||
       bytes[length + 1] != control::kLineFeed) {
     return std::nullopt;
@@ -64,13 +71,14 @@ TextValue LineReader::readLine() {
   // byte here.
   static_assert(kRecordSize < kMaxTextLength);
   const Bytes buffered = devices_.bufferedBytes(channel);
-  if (const std::optional<std::size_t> length = plainLineIn(buffered)) {
+  const Bytes controls = devices_.bufferedControls(channel);
+  if (const std::optional<std::size_t> length = plainLineIn(buffered, controls)) {
     devices_.consumeBytes(channel, *length + 2);
     return storage_.make(buffered.first(*length));
   }
 
   // The rest of the record is all bytes of 20h and above: the line goes on in the next.
-  if (!buffered.empty() && control::noControls(buffered)) {
+  if (!buffered.empty() && firstMarked(controls) == controls.size()) {
     return joinAcrossRecords(channel, kRecordSize - buffered.size());
   }
   LineBytes line;
@@ -95,7 +103,8 @@ TextValue LineReader::joinAcrossRecords(Channel& channel, std::size_t from) {
   const Bytes next = devices_.bufferedBytes(channel);
   // The refilled buffer holds the whole new record, which the copy takes from its start.
   const std::optional<std::size_t> rest =
-      next.size() == kRecordSize ? plainLineIn(next) : std::nullopt;
+      next.size() == kRecordSize ? plainLineIn(next, devices_.bufferedControls(channel))
+                                 : std::nullopt;
   if (rest) {
     devices_.consumeBytes(channel, *rest + 2);
     return storage_.make(Bytes(joined).subspan(from, head + *rest));

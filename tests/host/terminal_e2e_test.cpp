@@ -92,8 +92,10 @@ TEST(TerminalEndToEnd, EditingTheAnswerThenCtrlCEndsWithBreakAndGivesTheTerminal
   EXPECT_TRUE(pane.cursor().visible);
 }
 
-// Spread out so that some come while the program ends.
+// The first come at once, the rest spread out so that some come while the program ends, on
+// a busy machine too.
 constexpr int kInterruptBurst = 200;
+constexpr int kInterruptsAtOnce = 20;
 constexpr useconds_t kBetweenInterrupts = 100;
 
 TEST(TerminalEndToEnd, ABurstOfInterruptsAtThePromptEndsWithBreakAndStatus3) {
@@ -106,7 +108,7 @@ TEST(TerminalEndToEnd, ABurstOfInterruptsAtThePromptEndsWithBreakAndStatus3) {
   int sent = 0;
   while (sent < kInterruptBurst && ::kill(program, SIGINT) == 0) {
     ++sent;
-    ::usleep(kBetweenInterrupts);
+    if (sent >= kInterruptsAtOnce) ::usleep(kBetweenInterrupts);
   }
   EXPECT_GT(sent, 1);
   ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();

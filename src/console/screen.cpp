@@ -12,7 +12,6 @@ namespace tarvelin {
 
 namespace {
 
-
 constexpr std::uint8_t kInsertStartLine = 4;
 constexpr std::uint8_t kHiddenCursorBit = 0x20;
 constexpr std::uint8_t kTabStop = 8;

@@ -156,10 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                          {"--paper", "a4", "A.BAS"},
                          "--paper has no effect with --printer 'LPT1.PRN': only pdf:DIR and "
                          "lp+pdf render pages"},
-        CommandLineError{"EdgeToEdgeWithADevice",
-                         {"--printer", "/dev/null", "--edge-to-edge"},
-                         "--edge-to-edge has no effect with --printer '/dev/null': only pdf:DIR and "
-                         "lp+pdf render pages"},
+        CommandLineError{
+            "EdgeToEdgeWithADevice",
+            {"--printer", "/dev/null", "--edge-to-edge"},
+            "--edge-to-edge has no effect with --printer '/dev/null': only pdf:DIR and "
+            "lp+pdf render pages"},
         CommandLineError{
             "AFileThatIsADirectory", {"listings/"}, "'listings/' names a directory, not a file"}),
     [](const testing::TestParamInfo<CommandLineError>& test) {

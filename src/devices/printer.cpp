@@ -5,15 +5,16 @@
 #include <stdexcept>
 
 #include "devices/device_table.h"
+#include "platform/control_codes.h"
 #include "runtime/error_codes.h"
 
 namespace tarvelin {
 
 namespace {
 
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kFirstPrintable = 0x20;
+using platform::control::kCarriageReturn;
+using platform::control::kLineFeed;
+constexpr std::uint8_t kFirstPrintable = platform::control::kBlank;
 constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
 
 // The one mapping from a printer status to an error; 0 when the byte went through. Only the

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "devices/channels.h"
+#include "platform/control_codes.h"
 #include "platform/platform.h"
 #include "runtime/print_target.h"
 #include "runtime/text_storage.h"
@@ -32,7 +33,7 @@ class PrinterOutput final : public PrintTarget {
   std::uint8_t printColumn() const override;
   void printChar(std::uint8_t code) override { writePrinterByte(code); }
   void printChars(Bytes text) override { writePrinterText(text); }
-  void printLineEnd() override { writePrinterByte(0x0D); }
+  void printLineEnd() override { writePrinterByte(platform::control::kCarriageReturn); }
   void printWithLineEnd(Bytes text) override;
 
  private:

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/control_codes.h"
 #include "platform/host/printer/host_printer.h"
 
 namespace tarvelin::host {
@@ -27,7 +28,7 @@ class BufferedPrinter : public HostPrinter {
   static constexpr std::size_t kPaced = 0;
   static constexpr std::uint8_t kLpt1 = 0;
   // The form feed ends a page, so what the page holds is let go and its result waited for.
-  static constexpr std::uint8_t kFormFeed = 0x0C;
+  static constexpr std::uint8_t kFormFeed = platform::control::kFormFeed;
 
   bool portPresent(std::uint8_t printer) override { return printer == kLpt1; }
   std::uint8_t initialisePort(std::uint8_t printer) override;

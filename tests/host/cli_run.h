@@ -29,10 +29,11 @@ inline std::string readWhole(const std::filesystem::path& file) {
 }
 
 // `directory` is the working directory and HOME; XDG_CONFIG_HOME is left unset. `stdoutPath`
-// replaces the file that takes standard output (/dev/full, say).
+// replaces the file that takes standard output (/dev/full, say); with `stderrClosed` the
+// program starts with no descriptor 2 at all.
 inline CliResult runCli(const std::filesystem::path& directory,
                         const std::vector<std::string>& arguments,
-                        const std::string& stdoutPath = {}) {
+                        const std::string& stdoutPath = {}, bool stderrClosed = false) {
   const std::filesystem::path outFile = directory / ".cli-stdout";
   const std::filesystem::path errFile = directory / ".cli-stderr";
   std::vector<std::string> texts{TARVELIN_BINARY};
@@ -55,7 +56,11 @@ inline CliResult runCli(const std::filesystem::path& directory,
     if (in < 0 || outFd < 0 || errFd < 0 || ::chdir(directory.c_str()) != 0) ::_exit(125);
     ::dup2(in, STDIN_FILENO);
     ::dup2(outFd, STDOUT_FILENO);
-    ::dup2(errFd, STDERR_FILENO);
+    if (stderrClosed) {
+      ::close(STDERR_FILENO);
+    } else {
+      ::dup2(errFd, STDERR_FILENO);
+    }
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(126);
   }

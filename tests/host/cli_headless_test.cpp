@@ -110,7 +110,9 @@ TEST_P(ClosedStandardError, TheTargetGetsTheListingsAndNothingElse) {
   }
   for (const char* file : {"ONE.BAS", "NOPE.BAS", "TWO.BAS"}) arguments.push_back(file);
 
-  const CliResult result = runCli(dir.path(), arguments, {}, true);
+  CliStreams streams;
+  streams.stderrClosed = true;
+  const CliResult result = runCli(dir.path(), arguments, streams);
   EXPECT_EQ(result.status, 1);
   std::string printed;
   if (controller.valid()) {
@@ -245,7 +247,7 @@ TEST(CliOutput, HelpAndVersionGoToStandardOutput) {
 TEST(CliOutput, AFailedWriteOfHelpOrVersionIsAFailure) {
   TempDir dir;
   for (const char* option : {"--help", "--version"}) {
-    const CliResult result = runCli(dir.path(), {option}, "/dev/full");
+    const CliResult result = runCli(dir.path(), {option}, {.stdoutPath = "/dev/full"});
     EXPECT_NE(result.status, 0) << option;
     EXPECT_EQ(result.err, "tarvelin: write error: No space left on device\n") << option;
   }

@@ -1,7 +1,8 @@
 // The program's entry on Linux. The host options stand in for the PC's own set-up (display
 // mode, drives, printer port), and the FILE arguments are answers for the prompt. The run-time
 // runs the program on the terminal, which is given back with the program's last screen left on
-// it, or, with FILEs and no screen to draw, on the headless platform.
+// it, with the FILEs typed at its prompt; or, with FILEs and no screen to draw (or none
+// wanted), on the headless platform.
 
 #include <unistd.h>
 
@@ -90,8 +91,8 @@ std::string applyDriveOptions(const host::HostOptions& options, host::DriveMap& 
 
 // Runs the program on the terminal; the exit status.
 int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
-                  host::HostPrinter& printer) {
-  host::HostPlatform platform(disk, printer, options.terminal);
+                  host::HostPrinter& printer, host::NameTyper* typer) {
+  host::HostPlatform platform(disk, printer, options.terminal, typer);
   int status = 0;
   std::string failure;
   try {
@@ -112,13 +113,12 @@ int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
 }
 
 // Lists the FILEs on the headless platform; the exit status.
-int runHeadless(const host::HostOptions& options, std::vector<host::GivenName> names,
-                host::HostDisk& disk, host::HostPrinter& printer) {
+int runHeadless(const host::HostOptions& options, host::NameTyper& typer, host::HostDisk& disk,
+                host::HostPrinter& printer) {
   host::HeadlessOptions headless;
   if (options.terminal.videoMode) headless.videoMode = *options.terminal.videoMode;
   headless.showProgress = ::isatty(STDERR_FILENO) != 0;
-  host::HeadlessPlatform platform(disk, printer, std::move(names), tarvelin::readStatusRow,
-                                  headless);
+  host::HeadlessPlatform platform(disk, printer, typer, headless);
   int status = 0;
   std::string failure;
   try {
@@ -132,12 +132,16 @@ int runHeadless(const host::HostOptions& options, std::vector<host::GivenName> n
   }
   platform.finish();
   if (!failure.empty()) std::cerr << kProgram << ": internal failure: " << failure << "\n";
-  for (const host::ListingFailure& failed : platform.failures()) {
+  return status;
+}
+
+// One line for each FILE whose listing ended on the error screen; the exit status with them.
+int reportFailures(const host::NameTyper& typer, int status) {
+  for (const host::ListingFailure& failed : typer.failures()) {
     std::cerr << kProgram << ": " << failed.argument << ": error " << failed.errorCode << ": "
               << tarvelin::errorMessage(static_cast<tarvelin::ErrorCode>(failed.errorCode)) << "\n";
   }
-  if (status == 0 && !platform.failures().empty()) status = kListingFailedStatus;
-  return status;
+  return status == 0 && !typer.failures().empty() ? kListingFailedStatus : status;
 }
 
 }  // namespace
@@ -176,10 +180,10 @@ int main(int argc, char** argv) {
     if (!name) return usageError("'" + file + "' names a directory, not a file");
     names.push_back(std::move(*name));
   }
-  // With FILEs nothing needs the keyboard or the screen: they are listed headless, with the
-  // progress on standard error when that is a terminal.
-  const bool headless = !names.empty();
-  if (!headless && (options.noScreen || !host::standardStreamsAreTerminals())) {
+  // Without a terminal, or without the screen, FILEs are listed headless, with the progress
+  // on standard error when that is a terminal.
+  const bool headless = options.noScreen || !host::standardStreamsAreTerminals();
+  if (headless && names.empty()) {
     return usageError("standard input and output must be a terminal, or FILEs given");
   }
 
@@ -191,12 +195,15 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
   host::HostDisk disk(drives, options.lineEnds);
+  const bool typed = !names.empty();
+  host::NameTyper typer(disk, std::move(names), tarvelin::readStatusRow);
 
   int status = 0;
   host::ignoreEndingSignals();
   try {
-    status = headless ? runHeadless(options, std::move(names), disk, *printer)
-                      : runOnTerminal(options, disk, *printer);
+    status = headless ? runHeadless(options, typer, disk, *printer)
+                      : runOnTerminal(options, disk, *printer, typed ? &typer : nullptr);
+    status = reportFailures(typer, status);
   } catch (const host::TerminalUnavailable& unavailable) {
     std::cerr << kProgram << ": " << unavailable.what() << "\n";
     return kUsageStatus;

@@ -173,5 +173,96 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"abc"}, {"de\r\n\x0c"}, {"f"}, {"", true}}}),
     test_names::CaseName());
 
+// Where the bytes are written out and their result waited for: each step lists the calls the
+// target got while the step ran, so a byte that is held back shows as a step with none.
+struct Hand {
+  std::string bytes;  // empty with `idle`
+  bool idle = false;
+  std::vector<std::string> calls;
+};
+
+struct WriteOutCase {
+  std::string name;
+  std::size_t bufferBytes;
+  std::vector<Hand> steps;
+  friend void PrintTo(const WriteOutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteOutTest : public ::testing::TestWithParam<WriteOutCase> {};
+
+TEST_P(WriteOutTest, HappensWhereTheCaseSays) {
+  ScriptedTarget target(GetParam().bufferBytes, kReady, {});
+  for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
+    const Hand& step = GetParam().steps[i];
+    const std::size_t before = target.log.size();
+    if (step.idle) {
+      target.onIdle();
+    } else {
+      const std::span<const std::uint8_t> bytes(
+          reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size());
+      const platform::PrintedRun run = target.printChars(0, bytes);
+      EXPECT_EQ(run.accepted, bytes.size()) << "step " << i;
+      EXPECT_EQ(run.status, kReady) << "step " << i;
+    }
+    const std::vector<std::string> calls(target.log.begin() + static_cast<std::ptrdiff_t>(before),
+                                         target.log.end());
+    EXPECT_EQ(calls, step.calls) << "step " << i;
+  }
+}
+
+const std::string kTwelve = "abcdefghijkl";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteOutTest,
+    ::testing::Values(WriteOutCase{"FirstByteOfAJobAloneTheRestAtTheIdlePoint",
+                                   16,
+                                   {{"\x0f"
+                                     "ab\r\n",
+                                     false,
+                                     {"begin", "deliver \x0f"}},
+                                    {"cd\r\n", false, {}},
+                                    {"", true, {"deliver ab\r\ncd\r\n", "end"}}}},
+                      WriteOutCase{"EveryFormFeed",
+                                   16,
+                                   {{"\x0f"
+                                     "ab\r\n",
+                                     false,
+                                     {"begin", "deliver \x0f"}},
+                                    {"\x0c", false, {"deliver ab\r\n\x0c"}},
+                                    {"cd\x0c"
+                                     "ef\x0c"
+                                     "g",
+                                     false,
+                                     {"deliver cd\x0c", "deliver ef\x0c"}},
+                                    {"", true, {"deliver g", "end"}}}},
+                      WriteOutCase{"AFullBuffer",
+                                   8,
+                                   {{kTwelve, false, {"begin", "deliver a", "deliver bcdefghi"}},
+                                    {"mnopq", false, {"deliver jklmnopq"}},
+                                    {"", true, {"end"}}}},
+                      WriteOutCase{"AFormFeedThatFillsTheBuffer",
+                                   4,
+                                   {{"abcd\x0c", false, {"begin", "deliver a", "deliver bcd\x0c"}},
+                                    {"", true, {"end"}}}},
+                      WriteOutCase{"EachJobBeginsAfterAnIdlePoint",
+                                   16,
+                                   {{"ab", false, {"begin", "deliver a"}},
+                                    {"", true, {"deliver b", "end"}},
+                                    {"", true, {}},
+                                    {"cd", false, {"begin", "deliver c"}},
+                                    {"", true, {"deliver d", "end"}}}},
+                      // A device or a FIFO: each run is written whole while it is printed, with
+                      // nothing kept for later, and form feeds and job starts change nothing.
+                      WriteOutCase{"PacedRunsAreWrittenAsTheyCome",
+                                   host::BufferedPrinter::kPaced,
+                                   {{"\x0f", false, {"begin", "deliver \x0f"}},
+                                    {"ab\r\n", false, {"deliver ab\r\n"}},
+                                    {kTwelve, false, {"deliver " + kTwelve}},
+                                    {"\x0c", false, {"deliver \x0c"}},
+                                    {"", true, {"end"}},
+                                    {"cd", false, {"begin", "deliver cd"}},
+                                    {"", true, {"end"}}}}),
+    test_names::CaseName());
+
 }  // namespace
 }  // namespace tarvelin::hosttest

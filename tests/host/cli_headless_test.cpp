@@ -1,14 +1,19 @@
 // The program run from a script: FILE arguments listed without a terminal, the exit status,
 // the failed names on standard error, the config file and the command line over it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/cli_run.h"
 #include "host/temp_dir.h"
+#include "platform/host/unique_fd.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -70,6 +75,66 @@ TEST_F(Headless, APathListsFromItsDirectoryAndTheDrivesComeBackAfterIt) {
             "tarvelin: nowhere/ONE.BAS: error 71: Disk not Ready\n");
   EXPECT_EQ(printerBytes(), kSecondPrinted + kFirstPrinted + kSecondPrinted + "\x0f\x0f");
 }
+
+// With descriptor 2 closed at start, whatever the program opened first would take it, and
+// with it everything written to standard error: the progress line when it is a terminal, the
+// failed name's line at the end. The target gets the listings and nothing else.
+struct ClosedStderrCase {
+  const char* name;
+  enum class Target { MissingCaptureFile, CaptureFile, TerminalDevice } target;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClosedStderrCase& c) {
+  return out << c.name;
+}
+
+class ClosedStandardError : public Headless,
+                            public testing::WithParamInterface<ClosedStderrCase> {};
+
+TEST_P(ClosedStandardError, TheTargetGetsTheListingsAndNothingElse) {
+  using Target = ClosedStderrCase::Target;
+  std::vector<std::string> arguments;
+  host::UniqueFd controller;
+  host::UniqueFd terminal;
+  if (GetParam().target == Target::TerminalDevice) {
+    int controllerFd = -1;
+    int terminalFd = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&controllerFd, &terminalFd, name, nullptr, nullptr), 0);
+    controller.reset(controllerFd);
+    terminal.reset(terminalFd);
+    ::fcntl(controller.get(), F_SETFL, O_NONBLOCK);
+    arguments = {"--printer", name};
+  } else if (GetParam().target == Target::CaptureFile) {
+    writeFile(dir / "LPT1.PRN", "");
+  }
+  for (const char* file : {"ONE.BAS", "NOPE.BAS", "TWO.BAS"}) arguments.push_back(file);
+
+  CliStreams streams;
+  streams.stderrClosed = true;
+  const CliResult result = runCli(dir.path(), arguments, streams);
+  EXPECT_EQ(result.status, 1);
+  std::string printed;
+  if (controller.valid()) {
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(controller.get(), chunk, sizeof chunk)) > 0;) {
+      printed.append(chunk, static_cast<std::size_t>(n));
+    }
+  } else {
+    printed = printerBytes("LPT1.PRN");
+  }
+  EXPECT_EQ(printed, kFirstPrinted + "\x0f" + kSecondPrinted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ClosedStandardError,
+    testing::Values(ClosedStderrCase{"MissingCaptureFile",
+                                     ClosedStderrCase::Target::MissingCaptureFile},
+                    ClosedStderrCase{"CaptureFile", ClosedStderrCase::Target::CaptureFile},
+                    ClosedStderrCase{"TerminalDevice", ClosedStderrCase::Target::TerminalDevice}),
+    [](const testing::TestParamInfo<ClosedStderrCase>& test) {
+      return std::string(test.param.name);
+    });
 
 TEST_F(Headless, ANameWithACommaIsGivenWhole) {
   writeFile(dir / "A,B", kSecond);
@@ -182,7 +247,7 @@ TEST(CliOutput, HelpAndVersionGoToStandardOutput) {
 TEST(CliOutput, AFailedWriteOfHelpOrVersionIsAFailure) {
   TempDir dir;
   for (const char* option : {"--help", "--version"}) {
-    const CliResult result = runCli(dir.path(), {option}, "/dev/full");
+    const CliResult result = runCli(dir.path(), {option}, {.stdoutPath = "/dev/full"});
     EXPECT_NE(result.status, 0) << option;
     EXPECT_EQ(result.err, "tarvelin: write error: No space left on device\n") << option;
   }

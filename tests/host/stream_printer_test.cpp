@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,91 @@ TEST(ExplicitTargetTest, ALinkNamedAtStartUpIsFollowedOnceAndPrintedThrough) {
   ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
   EXPECT_EQ(readFile(file), expectedBytes(lines));
 }
+
+// A real target of each kind with the test at its other end, printed a run at a time: what
+// the other end has seen after each run shows what the printer still holds back.
+struct HeldBackCase {
+  std::string label;
+  enum class Kind { File, Fifo, Terminal } kind;
+  // What the other end has seen after each run of kHeldBackRuns, and after the idle point.
+  std::vector<std::string> seen;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldBackCase& c) {
+  return out << c.label;
+}
+
+const std::vector<std::string> kHeldBackRuns = {"\x0f", "10 A\r\n", "20 BB\r\n", "\x0c",
+                                                "\x0f"
+                                                "30 C\r\n"};
+
+class HeldBackTest : public ::testing::TestWithParam<HeldBackCase> {};
+
+TEST_P(HeldBackTest, TheOtherEndHasSeenWhatTheCaseSays) {
+  using Kind = HeldBackCase::Kind;
+  TempDir dir;
+  const auto path = dir / "lpt1";
+  UniqueFd otherEnd;
+  UniqueFd terminal;
+  std::string target = path.string();
+  char name[256] = {};
+  if (GetParam().kind == Kind::Fifo) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    otherEnd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
+  } else if (GetParam().kind == Kind::Terminal) {
+    int controllerFd = -1;
+    int terminalFd = -1;
+    ASSERT_EQ(::openpty(&controllerFd, &terminalFd, name, nullptr, nullptr), 0);
+    otherEnd.reset(controllerFd);
+    terminal.reset(terminalFd);
+    ::fcntl(otherEnd.get(), F_SETFL, O_NONBLOCK);
+    target = name;
+  }
+  auto printer = openTarget(target);
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  std::string seen;
+  const auto look = [&] {
+    if (GetParam().kind == Kind::File) return readFile(path);
+    return seen += drain(otherEnd.get());
+  };
+  ASSERT_EQ(GetParam().seen.size(), kHeldBackRuns.size() + 1);
+  for (std::size_t i = 0; i < kHeldBackRuns.size(); ++i) {
+    const std::string& run = kHeldBackRuns[i];
+    const platform::PrintedRun printed = printer->printChars(
+        0, std::span(reinterpret_cast<const std::uint8_t*>(run.data()), run.size()));
+    ASSERT_EQ(printed.accepted, run.size()) << "run " << i;
+    EXPECT_EQ(look(), GetParam().seen[i]) << "run " << i;
+  }
+  printer->onIdle();
+  EXPECT_EQ(look(), GetParam().seen.back()) << "at the idle point";
+}
+
+std::vector<std::string> everyRunAsItComes() {
+  std::vector<std::string> seen;
+  std::string sofar;
+  for (const std::string& run : kHeldBackRuns) seen.push_back(sofar += run);
+  seen.push_back(sofar);
+  return seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HeldBackTest,
+    ::testing::Values(
+        // A file keeps its buffer: the first byte of the job is written at once, the rest of
+        // the page at its form feed, and the start of the next page at the idle point.
+        HeldBackCase{"File",
+                     HeldBackCase::Kind::File,
+                     {"\x0f", "\x0f", "\x0f",
+                      "\x0f"
+                      "10 A\r\n20 BB\r\n\x0c",
+                      "\x0f"
+                      "10 A\r\n20 BB\r\n\x0c",
+                      "\x0f"
+                      "10 A\r\n20 BB\r\n\x0c\x0f"
+                      "30 C\r\n"}},
+        HeldBackCase{"Fifo", HeldBackCase::Kind::Fifo, everyRunAsItComes()},
+        HeldBackCase{"TerminalDevice", HeldBackCase::Kind::Terminal, everyRunAsItComes()}),
+    [](const auto& test) { return test.param.label; });
 
 struct PortCase {
   int portRegister;

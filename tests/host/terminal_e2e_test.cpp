@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "temp_dir.h"
 #include "tmux_pane.h"
 
 namespace tarvelin::host {
@@ -328,6 +329,50 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Help", {"--help"}, 0, false, {"Usage: tarvelin", "--video-mode"}},
         CommandLineCase{"Version", {"--version"}, 0, false, {}, isVersionLine}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// FILEs on a terminal: typed at the prompt of the drawn screen, each listed in turn, the error
+// screen given its key once shown, and the failed name told on standard error at the end.
+class FilesOnATerminal : public ::testing::Test {
+ protected:
+  FilesOnATerminal() {
+    hosttest::writeFile(dir / "ONE.BAS", "10 PRINT \"ONE\"\r20 END");
+    hosttest::writeFile(dir / "TWO.BAS", "100 REM TWO");
+  }
+  std::string path(std::string_view name) const { return (dir / name).string(); }
+
+  const std::string firstPrinted =
+      "\x0f"
+      "10 PRINT \"ONE\"\r\n20 END\r\n\x0c";
+  const std::string secondPrinted =
+      "\x0f"
+      "100 REM TWO\r\n\x0c";
+  hosttest::TempDir dir;
+};
+
+TEST_F(FilesOnATerminal, AreTypedAtTheDrawnPromptAndTheProgramEndsAfterTheLast) {
+  TmuxPane pane(80, 25,
+                {"--printer", path("out.prn"), path("ONE.BAS"), path("NOPE.BAS"), path("TWO.BAS")});
+  ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
+  const std::vector<std::string> rows = pane.rows();
+  expectStartupScreen(rows);
+  EXPECT_EQ(rowOf(rows, 15), promptRow()) << pane.picture();
+  EXPECT_NE(pane.picture().find("tarvelin: " + path("NOPE.BAS") + ": error 53: File not found"),
+            std::string::npos)
+      << pane.picture();
+  EXPECT_NE(pane.picture().find("exit status 1"), std::string::npos) << pane.picture();
+  expectTerminalModeRestored(pane);
+  // The failed name had its compressed-mode byte sent before its file was looked for.
+  EXPECT_EQ(hosttest::readFile(dir / "out.prn"), firstPrinted + "\x0f" + secondPrinted);
+}
+
+TEST_F(FilesOnATerminal, WithNoScreenAreListedWithoutDrawingAnything) {
+  TmuxPane pane(80, 25, {"--no-screen", "--printer", path("out.prn"), path("TWO.BAS")});
+  ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
+  EXPECT_EQ(pane.picture().find(kStartupLines[0]), std::string::npos) << pane.picture();
+  EXPECT_EQ(rowOf(pane.rows(), 0), "exit status 0") << pane.picture();
+  expectTerminalModeRestored(pane);
+  EXPECT_EQ(hosttest::readFile(dir / "out.prn"), secondPrinted);
+}
 
 }  // namespace
 }  // namespace tarvelin::host

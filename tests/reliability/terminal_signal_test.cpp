@@ -4,16 +4,25 @@
 // order, a resized window is redrawn, Ctrl-Z gives the terminal back until the program is
 // resumed. Each time the terminal ends in the mode it had, and the printer's bytes on the FIFO
 // are the byte stream of the listing, as the test machine's printer records it, up to where
-// the program was. A device that takes nothing shows its fault on the listing it belongs to.
+// the program was. A device that takes nothing shows its fault on the listing it belongs to,
+// and a terminal device read slowly keeps the progress line and the abort key at its pace.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +32,7 @@
 #include "host/temp_dir.h"
 #include "host/tmux_pane.h"
 #include "listing_files.h"
+#include "platform/host/unique_fd.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {
@@ -40,6 +50,9 @@ constexpr int kSignalStatusBase = 128;
 constexpr std::string_view kProgressText = "Printing line #";
 // The listing has printed this much before the test stops reading.
 constexpr std::size_t kReadBeforeTheSignal = 100 * 1024;
+constexpr std::size_t kReadBeforeTheAbort = 150 * 1024;
+// A slow printer: this many bytes each 5 ms.
+constexpr std::size_t kSlowChunk = 512;
 // How far the progress line may run ahead of what the printer has taken.
 constexpr int kMostLinesAhead = 5;
 
@@ -296,6 +309,199 @@ TEST_F(TerminalSignalTest, AFullDeviceShowsItsFaultOnTheListingAtTheCompressedMo
   // Told on the listing, so not again at the end.
   EXPECT_EQ(pane.picture().find("did not all reach"), std::string::npos) << pane.picture();
   expectTerminalModeRestored(pane);
+}
+
+// A terminal device as the printer (a pty whose other end the test reads on a thread of its
+// own, slowly): the program keeps the pace of what the reader takes, up to what the kernel
+// holds for the pty, and the bytes arrive as they were sent, with no line end processed.
+class PtyReader {
+ public:
+  PtyReader() {
+    int controllerFd = -1;
+    int terminalFd = -1;
+    char name[256] = {};
+    EXPECT_EQ(::openpty(&controllerFd, &terminalFd, name, nullptr, nullptr), 0);
+    controller_.reset(controllerFd);
+    terminal_.reset(terminalFd);
+    name_ = name;
+    ::fcntl(controller_.get(), F_SETFL, O_NONBLOCK);
+  }
+  ~PtyReader() { stop(); }
+
+  const std::string& name() const { return name_; }
+
+  // What the kernel holds for the pty in the program's raw mode: written with nobody reading
+  // until it takes no more, then read back. The line is left as a shell leaves it, with its
+  // output processed, for the program to make raw.
+  std::size_t measureCapacity() {
+    termios cooked{};
+    ::tcgetattr(terminal_.get(), &cooked);
+    cooked.c_oflag |= OPOST | ONLCR;
+    termios raw = cooked;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal_.get(), TCSANOW, &raw);
+    const int flags = ::fcntl(terminal_.get(), F_GETFL);
+    ::fcntl(terminal_.get(), F_SETFL, flags | O_NONBLOCK);
+    const std::string chunk(512, 'c');
+    std::size_t written = 0;
+    // The kernel moves what was written to the reader's side a little later, and then takes
+    // more: only several refusals in a row mean it is full.
+    for (int refusals = 0; refusals < 10;) {
+      const ssize_t n = ::write(terminal_.get(), chunk.data(), chunk.size());
+      if (n > 0) {
+        written += static_cast<std::size_t>(n);
+        refusals = 0;
+      } else {
+        ++refusals;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ::fcntl(terminal_.get(), F_SETFL, flags);
+    std::size_t read = 0;
+    char buffer[4096];
+    for (int empty = 0; empty < 10;) {
+      const ssize_t n = ::read(controller_.get(), buffer, sizeof buffer);
+      if (n > 0) {
+        read += static_cast<std::size_t>(n);
+        empty = 0;
+      } else {
+        ++empty;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    EXPECT_EQ(read, written);
+    ::tcsetattr(terminal_.get(), TCSANOW, &cooked);
+    return written;
+  }
+
+  // Reads `chunk` bytes at most every `interval` on a thread of its own, until paused.
+  void startReading(std::size_t chunk, std::chrono::milliseconds interval) {
+    thread_ = std::thread([this, chunk, interval] {
+      std::vector<char> buffer(chunk);
+      while (!stopping_) {
+        if (!paused_) {
+          const ssize_t n = ::read(controller_.get(), buffer.data(), buffer.size());
+          if (n > 0) {
+            const std::lock_guard lock(mutex_);
+            received_.append(buffer.data(), static_cast<std::size_t>(n));
+          }
+        }
+        idle_ = paused_.load();
+        std::this_thread::sleep_for(interval);
+      }
+    });
+  }
+  // Returns once the thread reads no more.
+  void pause() {
+    paused_ = true;
+    idle_ = false;
+    while (!idle_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void resume() { paused_ = false; }
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // Takes what is left (after stop()), until nothing more has come for a while.
+  void drainRest() {
+    char buffer[4096];
+    for (int empty = 0; empty < 20;) {
+      const ssize_t n = ::read(controller_.get(), buffer, sizeof buffer);
+      if (n > 0) {
+        received_.append(buffer, static_cast<std::size_t>(n));
+        empty = 0;
+      } else {
+        ++empty;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+  }
+  std::size_t receivedSize() {
+    const std::lock_guard lock(mutex_);
+    return received_.size();
+  }
+  std::string received() {
+    const std::lock_guard lock(mutex_);
+    return received_;
+  }
+
+ private:
+  host::UniqueFd controller_;
+  // Held open, so that the other end reads "nothing yet" rather than an error between the
+  // program's opens.
+  host::UniqueFd terminal_;
+  std::string name_;
+  std::thread thread_;
+  std::atomic<bool> paused_ = false;
+  std::atomic<bool> idle_ = false;
+  std::atomic<bool> stopping_ = false;
+  std::mutex mutex_;
+  std::string received_;
+};
+
+// Returns once the key typed last waits in the input of the program's terminal, or the
+// program has taken it already (it was at a key test before it had to wait for the printer),
+// or after a while in any case.
+void letTheKeyArrive(TmuxPane& pane) {
+  const std::string input = "/proc/" + std::to_string(pane.childOfShell()) + "/fd/0";
+  const host::UniqueFd terminal(::open(input.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK));
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int waiting = 0;
+  while (terminal.valid() && std::chrono::steady_clock::now() < giveUp &&
+         !(::ioctl(terminal.get(), FIONREAD, &waiting) == 0 && waiting > 0)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST_F(TerminalSignalTest, APtyReadSlowlyKeepsTheProgressLineAndTheAbortKeyAtItsPace) {
+  PtyReader pty;
+  const std::size_t capacity = pty.measureCapacity();
+  ASSERT_GT(capacity, 0u);
+  TmuxPane pane(80, 25, {"--printer", pty.name(), "--drive", "D=" + (files / "d").string()});
+  ASSERT_TRUE(waitForFreshPrompt(pane)) << pane.picture();
+  pty.startReading(kSlowChunk, std::chrono::milliseconds(5));
+  pane.type("d:big.txt");
+  pane.press({"Enter"});
+
+  // The screen is looked at first, the reader after it: the reader has only taken more since
+  // the screen was drawn, so the bound is never tighter than the one the screen was drawn at.
+  int samples = 0;
+  while (pty.receivedSize() < kReadBeforeTheAbort) {
+    const int shown = progressShown(pane.rows());
+    const std::size_t taken = pty.receivedSize() + capacity;
+    if (shown == 0) continue;
+    ++samples;
+    const int bound = lineNumberAt(expected, taken) + kMostLinesAhead * 10;
+    ASSERT_LE(shown, bound) << "taken " << taken << " of which the kernel held " << capacity << "\n"
+                            << pane.picture();
+  }
+  EXPECT_GE(samples, 5);
+
+  // The reader stops; the abort key waits for the line being written to get through.
+  pty.pause();
+  const std::size_t takenAtTheKey = pty.receivedSize();
+  pane.type("x");
+  letTheKeyArrive(pane);
+  pty.resume();
+  const bool backAtThePrompt = waitForFreshPrompt(pane);
+  if (backAtThePrompt) pane.press({"Enter"});
+  const bool ended = pane.waitForText("exit status 0");
+  pty.stop();
+  pty.drainRest();
+  ASSERT_TRUE(backAtThePrompt) << pane.picture();
+  ASSERT_TRUE(ended) << pane.picture();
+  expectTerminalModeRestored(pane);
+
+  // At most the rest of the line that was being written past what the kernel held, and the
+  // form feed; every byte as it was sent.
+  const std::string received = pty.received();
+  ASSERT_GT(received.size(), takenAtTheKey);
+  EXPECT_EQ(received.find("\r\r\n"), std::string::npos);
+  EXPECT_EQ(received.back(), '\x0c');
+  expectAPrefixOfTheListing(received.substr(0, received.size() - 1));
+  const int lineAtTheKey = lineNumberAt(expected, takenAtTheKey + capacity);
+  EXPECT_LE(received.size(), positionOfLine(expected, lineAtTheKey + 10) + 1)
+      << "taken " << takenAtTheKey << ", the kernel held " << capacity;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
 
 #include "platform/display_modes.h"
 #include "platform/host/host_termination.h"
@@ -17,15 +16,6 @@ namespace {
 constexpr std::uint8_t kHiddenCursorBit = 0x20;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-// The item rules of the prompt drop blanks at either end and stop at a comma; inside double
-// quotes a name goes through whole, as long as it holds none itself.
-std::string typedAnswer(std::string_view name) {
-  const bool changed = name.find(',') != std::string_view::npos || name.starts_with(' ') ||
-                       name.starts_with('\t') || name.starts_with('"') || name.ends_with(' ');
-  if (!changed || name.find('"') != std::string_view::npos) return std::string(name);
-  return "\"" + std::string(name) + "\"";
-}
-
 void writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
@@ -36,32 +26,16 @@ void writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
-std::optional<GivenName> givenNameFor(std::string_view argument) {
-  GivenName name{std::string(argument), typedAnswer(argument), std::nullopt};
-  const std::size_t slash = argument.rfind('/');
-  if (slash == std::string_view::npos) return name;
-  const std::string_view base = argument.substr(slash + 1);
-  if (base.empty()) return std::nullopt;
-  name.answer = typedAnswer(base);
-  name.directory = slash == 0 ? std::filesystem::path("/")
-                              : std::filesystem::path(std::string(argument.substr(0, slash)));
-  return name;
-}
-
-HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer,
-                                   std::vector<GivenName> names, StatusReader readStatus,
+HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, NameTyper& typer,
                                    HeadlessOptions options)
     : printer_(printer, *this),
       hostDisk_(disk),
       hostPrinter_(printer),
-      readStatus_(std::move(readStatus)),
+      typer_(typer),
       options_(options),
-      startMode_(options.videoMode),
-      names_(std::move(names)) {
+      startMode_(options.videoMode) {
   watchPendingFlag(signals_.attentionFlag());
   grid_.reset(platform::columnsOfMode(startMode_));
-  const DriveMap& drives = hostDisk_.drives();
-  homeOfCurrentDrive_ = drives.directories[drives.currentDrive - 1];
   // Nobody is there to answer a printer that does not take its bytes, but a wait for one
   // that is slow goes on until the program is told to end.
   hostPrinter_.setWaitCheck([this] { return signals_.terminationSignal() == 0; });
@@ -134,14 +108,7 @@ void HeadlessPlatform::writeCharRun(std::uint8_t row, std::uint8_t column,
 
 bool HeadlessPlatform::keyAvailable() {
   serviceEventsIfAny();
-  if (entryWaits()) return true;
-  if (const StatusReading status = readStatus_(grid_); status.errorCode) {
-    if (!errorNoted_ && listed_ != nullptr) {
-      failures_.push_back({listed_->argument, *status.errorCode});
-    }
-    errorNoted_ = true;
-    return true;
-  }
+  if (entryWaits() || typer_.errorScreenShown(grid_)) return true;
   if (signals_.breaks() != breaksActedOn_) {
     abortGiven_ = true;
     return true;
@@ -152,47 +119,23 @@ bool HeadlessPlatform::keyAvailable() {
 
 platform::KeyPair HeadlessPlatform::readKey() {
   if (entryWaits()) return typedKey();
-  if (abortGiven_ && !errorNoted_) return platform::keyPairFor('x');
+  if (abortGiven_ && !typer_.errorNoted()) return platform::keyPairFor('x');
   return platform::keyPairFor('\r');
 }
 
 platform::KeyPair HeadlessPlatform::typedKey() {
-  if (!typing_) {
-    // A new answer: the listing before it is over, and so is any error screen.
+  if (typer_.startsAnswer()) {
+    // A new answer: the listing before it is over.
     clearProgress();
     beforeWait();
-    errorNoted_ = false;
+    bytesRead_ = 0;
     if (signals_.breaks() != breaksActedOn_ || abortGiven_) {
       breaksActedOn_ = signals_.breaks();
       abortGiven_ = false;
       return platform::keyPairFor(0x03);
     }
-    if (nextName_ == names_.size()) return platform::keyPairFor('\r');
-    startName(names_[nextName_]);
-    typing_ = true;
-    typed_ = 0;
   }
-  const std::string& answer = names_[nextName_].answer;
-  if (typed_ < answer.size()) {
-    return platform::keyPairFor(static_cast<std::uint8_t>(answer[typed_++]));
-  }
-  typing_ = false;
-  ++nextName_;
-  return platform::keyPairFor('\r');
-}
-
-void HeadlessPlatform::startName(const GivenName& name) {
-  listed_ = &name;
-  DriveMap& drives = hostDisk_.drives();
-  const auto& directory = name.directory ? name.directory : homeOfCurrentDrive_;
-  drives.directories[drives.currentDrive - 1] = directory;
-  fileBytes_ = 0;
-  bytesRead_ = 0;
-  if (directory) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(*directory / name.answer, error);
-    if (!error) fileBytes_ = size;
-  }
+  return typer_.answerKey();
 }
 
 // ---- sound ----
@@ -225,18 +168,19 @@ void HeadlessPlatform::closeFile(platform::FileHandle file) {
 // ---- progress ----
 
 void HeadlessPlatform::showProgress() {
-  if (!options_.showProgress || listed_ == nullptr) return;
+  const GivenName* listed = typer_.listed();
+  if (!options_.showProgress || listed == nullptr) return;
   const std::chrono::nanoseconds now = clock_.coarseNow();
   if (progressShown_ && now - lastProgress_ < kProgressInterval) return;
   lastProgress_ = now;
   progressShown_ = true;
-  std::string line = "\r" + listed_->argument;
-  if (const std::string number = readStatus_(grid_).lineNumber; !number.empty()) {
+  std::string line = "\r" + listed->argument;
+  if (const std::string number = typer_.readStatus(grid_).lineNumber; !number.empty()) {
     line += ": line " + number;
   }
-  if (fileBytes_ > 0) {
+  if (const std::uint64_t fileBytes = typer_.fileBytes(); fileBytes > 0) {
     line +=
-        " (" + std::to_string(std::min<std::uint64_t>(100, bytesRead_ * 100 / fileBytes_)) + "%)";
+        " (" + std::to_string(std::min<std::uint64_t>(100, bytesRead_ * 100 / fileBytes)) + "%)";
   }
   // The rest of the row is cleared, so a shorter line leaves nothing of a longer one.
   writeAll(STDERR_FILENO, line + "\x1b[K");

@@ -3,7 +3,8 @@
 // The machine the program runs on without a screen to draw: the same run-time and Driver, the
 // screen kept in memory and never drawn, and a keyboard that types only the names it was
 // given. It answers the prompt with each name and Enter in turn, then with Enter alone; it
-// presses a key when the error screen waits; and it leaves the listing alone.
+// presses a key when the error screen waits; and it leaves the listing alone, but for an
+// interrupt, which stops it as the abort key would.
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "platform/cell_grid.h"
 #include "platform/host/disk/host_disk.h"
+#include "platform/host/given_names.h"
 #include "platform/host/printer/host_printer.h"
 #include "platform/host/terminal/clock.h"
 #include "platform/host/terminal/host_events.h"
@@ -23,34 +25,6 @@
 #include "platform/platform.h"
 
 namespace tarvelin::host {
-
-// One name to give at the prompt.
-struct GivenName {
-  std::string argument;  // as the command line had it, for the messages
-  std::string answer;    // what is typed
-  // The directory the current drive stands for while the name is listed; none for a name
-  // that is looked up on the drives as they are.
-  std::optional<std::filesystem::path> directory;
-};
-
-// A FILE argument as the name to give: one holding '/' is a host path, whose directory is the
-// current drive and whose base name is typed (inside double quotes when the item rules of
-// the prompt would change it otherwise). nullopt for a path that names no file in it.
-std::optional<GivenName> givenNameFor(std::string_view argument);
-
-// What the screen in memory shows on the status row: the error screen's code, or the line
-// number of the listing's progress text. The layout is the Driver's, so the wiring of the
-// program reads it.
-struct StatusReading {
-  std::optional<int> errorCode;
-  std::string lineNumber;
-};
-using StatusReader = std::function<StatusReading(const platform::CellGrid&)>;
-
-struct ListingFailure {
-  std::string argument;
-  int errorCode = 0;
-};
 
 struct HeadlessOptions {
   std::uint8_t videoMode = 3;
@@ -65,8 +39,7 @@ class HeadlessPlatform final : public platform::Platform,
                                private platform::Sound,
                                private platform::Disk {
  public:
-  HeadlessPlatform(HostDisk& disk, HostPrinter& printer, std::vector<GivenName> names,
-                   StatusReader readStatus, HeadlessOptions options);
+  HeadlessPlatform(HostDisk& disk, HostPrinter& printer, NameTyper& typer, HeadlessOptions options);
   ~HeadlessPlatform() override;
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
@@ -81,8 +54,6 @@ class HeadlessPlatform final : public platform::Platform,
   // The end: the printer's held bytes sent and the progress line taken away.
   void finish();
 
-  // Each name whose listing ended on the error screen, in order.
-  const std::vector<ListingFailure>& failures() const { return failures_; }
   const platform::CellGrid& screen() const { return grid_; }
 
  private:
@@ -119,7 +90,6 @@ class HeadlessPlatform final : public platform::Platform,
 
   bool entryWaits() const { return (cursorStart_ & 0x20) == 0; }
   platform::KeyPair typedKey();
-  void startName(const GivenName& name);
   void showProgress();
   void clearProgress();
 
@@ -128,9 +98,8 @@ class HeadlessPlatform final : public platform::Platform,
   WatchedPrinter printer_;
   HostDisk& hostDisk_;
   HostPrinter& hostPrinter_;
-  StatusReader readStatus_;
+  NameTyper& typer_;
   HeadlessOptions options_;
-  std::optional<std::filesystem::path> homeOfCurrentDrive_;
 
   std::uint8_t startMode_;
   platform::CellGrid grid_;
@@ -139,20 +108,12 @@ class HeadlessPlatform final : public platform::Platform,
   std::uint8_t cursorStart_ = 0x20;
   std::uint64_t ticks_ = 0;
 
-  std::vector<GivenName> names_;
-  std::size_t nextName_ = 0;
-  std::size_t typed_ = 0;  // characters of the current answer typed so far
-  bool typing_ = false;
-  const GivenName* listed_ = nullptr;
-  bool errorNoted_ = false;
   // Breaks acted on so far: a break during a listing stops it as the abort key does, and the
   // prompt after it ends the program as Ctrl-C there would.
   std::uint64_t breaksActedOn_ = 0;
   bool abortGiven_ = false;
-  std::vector<ListingFailure> failures_;
 
   // Progress: where the file stands, and when the line was last drawn.
-  std::uint64_t fileBytes_ = 0;
   std::uint64_t bytesRead_ = 0;
   std::chrono::nanoseconds lastProgress_{};
   bool progressShown_ = false;

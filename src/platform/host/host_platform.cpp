@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/host/host_termination.h"
+#include "platform/pc_keys.h"
 
 namespace tarvelin::host {
 
@@ -13,7 +14,8 @@ constexpr std::uint8_t kColourMode80 = 3;
 constexpr std::uint8_t kColourMode40 = 1;
 }  // namespace
 
-HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options)
+HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options,
+                           NameTyper* typer)
     : session_(signals_),
       input_(STDIN_FILENO, signals_),
       renderer_(session_),
@@ -23,7 +25,8 @@ HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalO
       disk_(disk, *this),
       printer_(printer, *this),
       hostDisk_(disk),
-      hostPrinter_(printer) {
+      hostPrinter_(printer),
+      typer_(typer) {
   // Every signal that serviceEvents acts on raises the flag, and so does the terminal's end.
   watchPendingFlag(signals_.attentionFlag());
   session_.watchDisplay(&video_.display());
@@ -99,6 +102,25 @@ void HostPlatform::actOnScreenEvents() {
 void HostPlatform::beforeWait() {
   video_.flush();
   if (printer_.takeUsedSinceIdle()) hostPrinter_.onIdle();
+}
+
+bool HostPlatform::TypingKeyboard::typesNow() {
+  const TextDisplay& display = platform_.video_.display();
+  if (display.cursorVisible()) return platform_.typer_->typesMore();
+  if (!platform_.typer_->errorScreenShown(display.cells())) return false;
+  // The user sees the error before the key that ends it.
+  platform_.video_.flush();
+  return true;
+}
+
+bool HostPlatform::TypingKeyboard::keyAvailable() {
+  return typesNow() || platform_.keyboard_.keyAvailable();
+}
+
+platform::KeyPair HostPlatform::TypingKeyboard::readKey() {
+  if (!typesNow()) return platform_.keyboard_.readKey();
+  if (platform_.video_.display().cursorVisible()) return platform_.typer_->answerKey();
+  return platform::keyPairFor('\r');
 }
 
 }  // namespace tarvelin::host

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/host/disk/host_disk.h"
+#include "platform/host/given_names.h"
 #include "platform/host/options.h"
 #include "platform/host/printer/host_printer.h"
 #include "platform/host/terminal/clock.h"
@@ -26,13 +27,18 @@ namespace tarvelin::host {
 class HostPlatform final : public platform::Platform, private HostEvents {
  public:
   // Takes over the terminal; throws TerminalUnavailable when there is none that it can use.
-  HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options);
+  // With `typer`, its names are typed at the prompt, and a key is given once the error screen
+  // has been shown; the listing hears the user's keys as always.
+  HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options,
+               NameTyper* typer = nullptr);
   ~HostPlatform() override;
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
 
   platform::Video& video() override { return video_; }
-  platform::Keyboard& keyboard() override { return keyboard_; }
+  platform::Keyboard& keyboard() override {
+    return typer_ != nullptr ? static_cast<platform::Keyboard&>(typingKeyboard_) : keyboard_;
+  }
   platform::Sound& sound() override { return sound_; }
   platform::Disk& disk() override { return disk_; }
   platform::Printer& printer() override { return printer_; }
@@ -43,6 +49,18 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   void finish();
 
  private:
+  class TypingKeyboard final : public platform::Keyboard {
+   public:
+    explicit TypingKeyboard(HostPlatform& platform) : platform_(platform) {}
+    bool keyAvailable() override;
+    platform::KeyPair readKey() override;
+
+   private:
+    // The prompt waits with an answer still to type, or the error screen waits.
+    bool typesNow();
+    HostPlatform& platform_;
+  };
+
   void serviceEvents() override;
   // A suspend, a resume and a resize, acted on wherever the program happens to be.
   void actOnScreenEvents();
@@ -66,6 +84,8 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   WatchedPrinter printer_;
   HostDisk& hostDisk_;
   HostPrinter& hostPrinter_;
+  NameTyper* typer_;
+  TypingKeyboard typingKeyboard_{*this};
   bool finished_ = false;
 };
 

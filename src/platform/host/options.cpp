@@ -385,7 +385,7 @@ std::string usageText(std::string_view programName) {
       "Options are read first from $XDG_CONFIG_HOME/tarvelin/config (one long option a\n"
       "line), then from the command line. Without FILEs, standard input and output must\n"
       "be a terminal of at least 80 (or 40) columns and 24 rows. With FILEs and no\n"
-      "terminal on standard output (or with --no-screen) nothing is drawn.\n"
+      "terminal (or with --no-screen) nothing is drawn.\n"
       "Ctrl-C is the PC's Ctrl-Break; Ctrl-Z suspends the program.\n"
       "\n"
       "Exit status: 0 when every listing finished, 1 when one ended on an error, 2 for a\n"

@@ -42,6 +42,7 @@ class TextDisplay {
   std::uint8_t mode() const { return mode_; }
   int columns() const { return cells_.columns(); }
   platform::Cell cell(int row, int column) const { return cells_.cell(row, column); }
+  const platform::CellGrid& cells() const { return cells_; }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return (cursorStart_ & kCursorHidden) == 0; }

@@ -174,6 +174,14 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": " << problem << "\n";
     return kUsageStatus;
   }
+  // A target that cannot be used is told before the terminal is looked at, and nothing of it
+  // is created yet.
+  const std::unique_ptr<host::HostPrinter> printer =
+      host::openHostPrinter(options.printer, options.printerOptions);
+  if (const std::string reason = printer->unavailableReason(); !reason.empty()) {
+    std::cerr << kProgram << ": " << reason << "\n";
+    return kUsageStatus;
+  }
   std::vector<host::GivenName> names;
   for (const std::string& file : options.files) {
     std::optional<host::GivenName> name = host::givenNameFor(file);
@@ -187,13 +195,6 @@ int main(int argc, char** argv) {
     return usageError("standard input and output must be a terminal, or FILEs given");
   }
 
-  const std::unique_ptr<host::HostPrinter> printer =
-      host::openHostPrinter(options.printer, options.printerOptions);
-  // A target that cannot be used is told before the terminal is taken over.
-  if (const std::string reason = printer->unavailableReason(); !reason.empty()) {
-    std::cerr << kProgram << ": " << reason << "\n";
-    return kUsageStatus;
-  }
   host::HostDisk disk(drives, options.lineEnds);
   const bool typed = !names.empty();
   host::NameTyper typer(disk, std::move(names), tarvelin::readStatusRow);

@@ -80,6 +80,9 @@ TEST(FilePrinterTest, MissingFileIsCreatedAndHoldsEveryByteAtTheIdlePoint) {
   auto printer = openTarget(file.string());
   ASSERT_TRUE(printer->portPresent(0));
   EXPECT_TRUE(printer->unavailableReason().empty());
+  // Nothing is made before something is printed.
+  printer->onIdle();
+  EXPECT_FALSE(std::filesystem::exists(file));
   // Far more than one buffer, and a tail that does not fill one.
   const auto lines = sampleListing(400);
   ListingPrinter listing(*printer);

@@ -270,8 +270,17 @@ std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path, millisecon
   }
   int flags = kOpenFlags;
   if (missing) {
+    // The file is made by the first job that prints, so a run that prints nothing leaves
+    // nothing behind; its directory must take it then.
     target.kind = Kind::File;
-    flags = kAppendFlags | O_EXCL;
+    const std::filesystem::path directory =
+        std::filesystem::path(target.path).has_parent_path()
+            ? std::filesystem::path(target.path).parent_path()
+            : std::filesystem::path(".");
+    if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+      return noPort(path, "cannot be created: " + std::string(std::strerror(errno)));
+    }
+    return std::make_unique<StreamPrinter>(std::move(target), UniqueFd(), timeOut);
   } else if (S_ISLNK(status.st_mode)) {
     return noPort(path, "is a symbolic link");
   } else if (S_ISREG(status.st_mode)) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,12 @@ namespace fs = std::filesystem;
 
 constexpr double kMegabyte = 1e6;
 constexpr int kChildTimeoutMs = 300 * 1000;
-constexpr std::size_t kPdfPages = 100;
+// What the PDF run may hold at most, and how much more the large corpus may take than the
+// small one: a job's memory must not grow with its length.
+constexpr double kPdfPeakLimitMb = 40;
+constexpr double kPdfGrowthLimitMb = 2;
+// The PDF runs are long (tens of seconds for the large corpus), so they take fewer rounds.
+constexpr int kPdfRuns = 2;
 constexpr int kFiguresFd = 3;
 constexpr unsigned short kTerminalRows = 25;
 constexpr unsigned short kTerminalColumns = 80;
@@ -76,7 +82,7 @@ int runChild(const std::string& scenario, const fs::path& corpus, const fs::path
   } else if (scenario == "fold") {
     figures = runFold(corpus, workDir);
   } else if (scenario == "pdf") {
-    figures = runPdfRender(corpus, workDir, kPdfPages);
+    figures = runPdfRender(corpus, workDir);
   } else {
     std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
     return 2;
@@ -313,12 +319,24 @@ int runAll(const fs::path& dir, int runs) {
               static_cast<unsigned long long>(headless.last.outputBytes),
               static_cast<unsigned long long>(headless.last.outputHash));
 
-  const Measured pdf =
-      measureInTurn({{"pdf", "PDF rendering"}}, small, small.parent_path(), runs)["pdf"];
+  const int pdfRuns = std::min(runs, kPdfRuns);
+  const Measured pdf = measureInTurn({{"pdf", "PDF rendering"}}, large, dir, pdfRuns)["pdf"];
+  const Measured pdfSmall =
+      measureInTurn({{"pdf", "PDF rendering"}}, small, small.parent_path(), 1)["pdf"];
+  const double peakMb = pdf.peakKib / 1024.0;
+  const double smallPeakMb = pdfSmall.peakKib / 1024.0;
   std::printf(
-      "virtual printer: %llu pages of the listing rendered to PDF in %.3f s (%.0f pages/s)\n",
-      static_cast<unsigned long long>(pdf.last.lines), pdf.seconds, pdf.last.lines / pdf.seconds);
-  return 0;
+      "\nvirtual printer, the whole listing to pdf: (median of %d runs)\n"
+      "  100 MB corpus: %llu pages in %.3f s (%.0f pages/s), peak memory %.1f MB\n"
+      "  10 MB corpus: %llu pages in %.3f s (%.0f pages/s), peak memory %.1f MB\n",
+      pdfRuns, static_cast<unsigned long long>(pdf.last.lines), pdf.seconds,
+      pdf.last.lines / pdf.seconds, peakMb, static_cast<unsigned long long>(pdfSmall.last.lines),
+      pdfSmall.seconds, pdfSmall.last.lines / pdfSmall.seconds, smallPeakMb);
+  const bool bounded = peakMb < kPdfPeakLimitMb && smallPeakMb < kPdfPeakLimitMb &&
+                       std::abs(peakMb - smallPeakMb) <= kPdfGrowthLimitMb;
+  std::printf("  peak memory %s: under %.0f MB and within %.0f MB of each other\n",
+              bounded ? "holds" : "DOES NOT HOLD", kPdfPeakLimitMb, kPdfGrowthLimitMb);
+  return bounded ? 0 : 1;
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "bench_platform.h"
-#include "epson/interpreter.h"
-#include "platform/host/printer/pdf_printer.h"
+#include "platform/host/disk/host_disk.h"
+#include "platform/host/printer/open_printer.h"
 #include "platform/virtual/virtual_machine.h"
 #include "program/program.h"
 #include "runs.h"
@@ -17,62 +14,70 @@ namespace tarvelin::bench {
 
 namespace {
 
-constexpr std::size_t kLinesPerPage = 66;
-// More than 100 pages' worth of file lines even when every one prints on a single line.
-constexpr std::size_t kCorpusBytesForPages = 2 * 1000 * 1000;
+namespace fs = std::filesystem;
 
-// The printer bytes of a listing of the corpus's first lines, as the program sends them.
-std::string listedBytes(const std::filesystem::path& corpus) {
-  std::ifstream in(corpus, std::ios::binary);
-  std::string head(kCorpusBytesForPages, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  head.resize(head.rfind("\r\n") + 2);
-  head += '\x1a';
-
-  platform::VirtualMachine vm;
-  vm.setPortPresent(0, true);
-  vm.addFile("LISTING.TXT", head);
-  ScriptedKeyboard user("listing.txt");
-  BenchPlatform machine(vm.video(), user, vm.sound(), vm.disk(), vm.printer());
-  machine.forwardHandlersTo(vm);
-  Program program(machine);
-  user.watch(program);
-  program.run();
-  if (user.errorCode() != 0) throw std::runtime_error("the listing for the pages failed");
-  return vm.printed();
+// The pages of a finished document: its page tree's count, which is written after the pages.
+std::uint64_t pagesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  constexpr std::string_view kCount = "/Count ";
+  std::uint64_t pages = 0;
+  std::string carry;
+  std::string chunk(1 << 20, '\0');
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+    std::string text = carry + chunk.substr(0, static_cast<std::size_t>(in.gcount()));
+    for (std::size_t at = text.find(kCount); at != std::string::npos;
+         at = text.find(kCount, at + 1)) {
+      const std::size_t digits = at + kCount.size();
+      if (text.find_first_not_of("0123456789", digits) == std::string::npos) break;
+      pages = std::stoull(text.substr(digits));
+    }
+    carry = text.substr(text.size() > 32 ? text.size() - 32 : 0);
+  }
+  return pages;
 }
 
 }  // namespace
 
-RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesystem::path& workDir,
-                        std::size_t pages) {
-  const std::string printed = listedBytes(corpus);
-  // The job: the listing's first printed lines, then the form feed that ends it.
-  std::size_t end = 0;
-  for (std::size_t line = 0; line < pages * kLinesPerPage; ++line) {
-    end = printed.find("\r\n", end);
-    if (end == std::string::npos)
-      throw std::runtime_error("the listing is too short for the pages");
-    end += 2;
+RunFigures runPdfRender(const fs::path& corpus, const fs::path& workDir) {
+  const fs::path out = workDir / "pdf-out";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  host::DriveMap drives = host::DriveMap::standard();
+  drives.directories[2] = corpus.parent_path();
+  host::HostDisk disk(drives);
+  const std::unique_ptr<host::HostPrinter> printer =
+      host::openHostPrinter("pdf:" + out.string(), pdf::PrinterOptions{});
+  if (!printer->portPresent(0)) {
+    throw std::runtime_error("no PDF printer: " + printer->unavailableReason());
   }
-  std::vector<std::uint8_t> job(printed.begin(),
-                                printed.begin() + static_cast<std::ptrdiff_t>(end));
-  job.push_back(0x0C);
 
-  const std::filesystem::path file = workDir / "listing.pdf";
-  const auto started = std::chrono::steady_clock::now();
-  host::renderPdf(job, pdf::PrinterOptions{}, file);
+  // The whole program lists the corpus to the PDF printer, which renders each page as it
+  // comes; the listing ends when the document is complete.
+  platform::VirtualMachine vm;
+  ScriptedKeyboard user(corpus.filename().string());
+  user.beforeWait([&] { printer->onIdle(); });
+  BenchPlatform machine(vm.video(), user, vm.sound(), disk, *printer);
+  machine.forwardHandlersTo(vm);
+  machine.forwardHandlersTo(
+      [&](platform::InterruptHandlers* handlers) { disk.setHandlers(handlers); });
+  Program program(machine);
+  user.watch(program);
+  if (program.run() != ExitKind::Normal) throw std::runtime_error("abnormal end");
+  printer->onIdle();
+
   RunFigures figures;
-  figures.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::size_t pagesPrinted = 0;
-  epson::Interpreter counter([&pagesPrinted](const epson::Page&) { ++pagesPrinted; });
-  counter.feed(job);
-  counter.finish();
-  figures.lines = pagesPrinted;  // pages, for this run
-  // The document carries the time it was made, so only its size is kept.
-  figures.outputBytes = std::filesystem::file_size(file);
+  user.measureListing(figures);
+  std::uint64_t documents = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+    ++documents;
+    figures.outputBytes += entry.file_size();
+    // The pages stand in for the lines of this run; the document carries the time it was
+    // made, so its page count is what two runs must agree on.
+    figures.outputHash = pagesOf(entry.path());
+  }
+  if (documents != 1) throw std::runtime_error("the PDF run did not make one document");
+  figures.lines = figures.outputHash;
+  fs::remove_all(out);
   return figures;
 }
 

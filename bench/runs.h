@@ -22,10 +22,9 @@ RunFigures runHeadlessListing(const std::filesystem::path& corpus,
 // The same on the terminal platform, with standard input and output a terminal.
 RunFigures runTerminalListing(const std::filesystem::path& corpus,
                               const std::filesystem::path& workDir);
-// The virtual printer's rendering of `pages` pages of a listing of the corpus's first lines
-// into a PDF; `lines` gives the pages the job printed.
-RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesystem::path& workDir,
-                        std::size_t pages);
+// The whole program listing `corpus` to the `pdf:` printer, timed until the document is
+// complete; `lines` and `outputHash` give the document's pages.
+RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesystem::path& workDir);
 // `fold -b -w 132` of `corpus` into a file in `workDir`: a common tool that does a little
 // less than the listing does to each line, for a reference.
 RunFigures runFold(const std::filesystem::path& corpus, const std::filesystem::path& workDir);

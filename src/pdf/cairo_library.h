@@ -36,6 +36,7 @@ namespace tarvelin::pdf {
   F(cairo_scaled_font_status)              \
   F(cairo_scaled_font_text_to_glyphs)      \
   F(cairo_set_scaled_font)                 \
+  F(cairo_show_glyphs)                     \
   F(cairo_show_page)                       \
   F(cairo_show_text_glyphs)                \
   F(cairo_status)                          \

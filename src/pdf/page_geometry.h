@@ -15,6 +15,9 @@ struct PrinterOptions {
   // Scales each page into the area an office printer can print; without it the form is
   // printed edge to edge at its exact size.
   bool fit = true;
+  // Whether the user chose the paper, rather than it being the system's: only a chosen paper
+  // overrides the media a print queue would otherwise use.
+  bool paperChosen = false;
 };
 
 inline constexpr double kPointsPerInch = 72.0;

@@ -29,7 +29,8 @@ struct ContextDeleter {
   void operator()(cairo_t* context) const { destroy(context); }
 };
 
-// The glyphs of one run of cells in the same face and width, with the text they stand for.
+// The glyphs of a page's cells in the same face and width, with the text they stand for,
+// drawn in one call: cairo's cost is mostly per call and per glyph.
 class GlyphRun {
  public:
   void add(unsigned long glyph, double x, double y, char32_t character) {
@@ -38,22 +39,32 @@ class GlyphRun {
     glyphs_.push_back({glyph, x, y});
     utf8_.append(text, length);
     clusters_.push_back({static_cast<int>(length), 1});
+    // A printable ASCII character is the first the font maps to its glyph, so cairo finds
+    // the same text from the glyph alone.
+    plain_ = plain_ && glyph != 0 && character >= U' ' && character <= U'~';
   }
 
   void show(const CairoLibrary& cairo, cairo_t* context) {
     if (glyphs_.empty()) return;
-    cairo.cairo_show_text_glyphs(context, utf8_.data(), static_cast<int>(utf8_.size()),
-                                 glyphs_.data(), static_cast<int>(glyphs_.size()), clusters_.data(),
-                                 static_cast<int>(clusters_.size()), cairo_text_cluster_flags_t{});
+    if (plain_) {
+      cairo.cairo_show_glyphs(context, glyphs_.data(), static_cast<int>(glyphs_.size()));
+    } else {
+      cairo.cairo_show_text_glyphs(context, utf8_.data(), static_cast<int>(utf8_.size()),
+                                   glyphs_.data(), static_cast<int>(glyphs_.size()),
+                                   clusters_.data(), static_cast<int>(clusters_.size()),
+                                   cairo_text_cluster_flags_t{});
+    }
     glyphs_.clear();
     utf8_.clear();
     clusters_.clear();
+    plain_ = true;
   }
 
  private:
   std::vector<cairo_glyph_t> glyphs_;
   std::string utf8_;
   std::vector<cairo_text_cluster_t> clusters_;
+  bool plain_ = true;
 };
 
 class PageDrawer {
@@ -85,9 +96,9 @@ class PageDrawer {
         underlined = true;
       }
     }
-    run_.show(cairo_, context_);
     if (underlined) cairo_.cairo_fill(context_);
   }
+  void finishPage() { run_.show(cairo_, context_); }
 
  private:
   double left(int x) const {
@@ -149,6 +160,7 @@ void PdfDocument::drawPage(const epson::Page& page) {
       placeForm(options_.paper, options_.fit, page.length * kVerticalPoint);
   PageDrawer drawer(cairo, output_->context.get(), renderer_.fonts_, output_->run, placement);
   for (const epson::Line& line : page.lines) drawer.drawLine(line);
+  drawer.finishPage();
   cairo.cairo_show_page(output_->context.get());
   check();
 }

@@ -174,6 +174,77 @@ INSTANTIATE_TEST_SUITE_P(
                       PaperCase{"A4Fitted", {pdf::Paper::A4, true}, "595.276 x 841.89"}),
     test_names::CaseName());
 
+// A word's box on the page, as pdftotext gives it: the glyphs' full height and advance.
+struct WordBox {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+std::vector<WordBox> wordBoxes(const std::filesystem::path& file) {
+  const std::string html = runTool("pdftotext -bbox " + quoted(file) + " -").text;
+  std::vector<WordBox> boxes;
+  const auto value = [&](std::size_t from, const char* name) {
+    const std::size_t at = html.find(std::string(name) + "=\"", from);
+    return std::atof(html.c_str() + at + std::string(name).size() + 2);
+  };
+  for (std::size_t at = html.find("<word "); at != std::string::npos;
+       at = html.find("<word ", at + 1)) {
+    boxes.push_back({value(at, "xMin"), value(at, "yMin"), value(at, "xMax"), value(at, "yMax")});
+  }
+  return boxes;
+}
+
+struct BorderCase {
+  const char* name;
+  pdf::PrinterOptions options;
+  bool inside;  // whether every glyph keeps a quarter inch from the sheet's edges
+};
+
+void PrintTo(const BorderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BorderTest : public ::testing::TestWithParam<BorderCase> {
+ protected:
+  testing::TempDir dir;
+};
+
+// A full form of 66 lines of 132 columns, the widest and longest a listing prints, with the
+// characters that reach highest, lowest and furthest to the sides in every corner.
+TEST_P(BorderTest, EveryGlyphOfTheLayoutKeepsAQuarterInchFromTheEdges) {
+  const std::string corner = "\xDB\xB3Wg_";
+  const std::string line = corner + std::string(132 - 2 * corner.size(), 'M') + corner;
+  std::string job = "\x0f";
+  for (int i = 0; i < 66; ++i) job += line + "\r\n";
+  job += "\x0c";
+  const std::filesystem::path file = dir / "border.pdf";
+  renderPdf(std::vector<std::uint8_t>(job.begin(), job.end()), GetParam().options, file);
+  ASSERT_EQ(pageCount(pdfinfo(file)), 1);
+
+  const pdf::SheetSize sheet = pdf::sheetSize(GetParam().options.paper);
+  const double border = pdf::kUnprintableBorder;
+  const std::vector<WordBox> boxes = wordBoxes(file);
+  ASSERT_EQ(boxes.size(), 66u);
+  bool inside = true;
+  for (const WordBox& box : boxes) {
+    inside = inside && box.xMin >= border && box.yMin >= border &&
+             box.xMax <= sheet.width - border && box.yMax <= sheet.height - border;
+  }
+  const auto [top, bottom] =
+      std::minmax_element(boxes.begin(), boxes.end(),
+                          [](const WordBox& a, const WordBox& b) { return a.yMin < b.yMin; });
+  EXPECT_EQ(inside, GetParam().inside) << "first line from " << top->yMin << ", last line to "
+                                       << bottom->yMax << " of " << sheet.height << " pt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BorderTest,
+    ::testing::Values(BorderCase{"LetterByDefault", {pdf::Paper::Letter}, true},
+                      BorderCase{"A4ByDefault", {pdf::Paper::A4}, true},
+                      BorderCase{
+                          "LetterEdgeToEdgeReachesTheEdges", {pdf::Paper::Letter, false}, false},
+                      BorderCase{"A4EdgeToEdgeReachesTheEdges", {pdf::Paper::A4, false}, false}),
+    test_names::CaseName());
+
 class PdfContentTest : public ::testing::Test {
  protected:
   testing::TempDir dir;

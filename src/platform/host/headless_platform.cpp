@@ -39,6 +39,7 @@ HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, NameTyp
   // Nobody is there to answer a printer that does not take its bytes, but a wait for one
   // that is slow goes on until the program is told to end.
   hostPrinter_.setWaitCheck([this] { return signals_.terminationSignal() == 0; });
+  hostDisk_.setOpenObserver([&printer](const std::string& name) { printer.setListedFile(name); });
 }
 
 HeadlessPlatform::~HeadlessPlatform() {
@@ -52,7 +53,12 @@ void HeadlessPlatform::installHandlers(platform::InterruptHandlers* handlers) {
 
 void HeadlessPlatform::finish() {
   clearProgress();
-  hostPrinter_.onIdle();
+  // A job cut short by a signal is dropped, not finished as if it were whole.
+  if (signals_.terminationSignal() != 0) {
+    hostPrinter_.onTermination();
+  } else {
+    hostPrinter_.onIdle();
+  }
   hostPrinter_.setWaitCheck(nullptr);
 }
 

@@ -101,6 +101,7 @@ constexpr std::array kOptions{
                 } else {
                   return "takes letter or a4, not " + quoted(value);
                 }
+                parsed.options.printerOptions.paperChosen = true;
                 return std::nullopt;
               },
               "the paper of rendered pages (default the system's paper)", OptionScope::PageTargets},

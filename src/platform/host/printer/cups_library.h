@@ -11,12 +11,16 @@ namespace tarvelin::host {
 // The list names each function once; the member and the name looked up are both made from
 // it, so they cannot differ.
 #define TARVELIN_CUPS_FUNCTIONS(F) \
+  F(cupsAddOption)                 \
   F(cupsCancelJob2)                \
   F(cupsCreateJob)                 \
   F(cupsDoRequest)                 \
   F(cupsEncryption)                \
   F(cupsFinishDocument)            \
+  F(cupsFreeDests)                 \
+  F(cupsFreeOptions)               \
   F(cupsGetDefault2)               \
+  F(cupsGetNamedDest)              \
   F(cupsLastErrorString)           \
   F(cupsServer)                    \
   F(cupsStartDocument)             \

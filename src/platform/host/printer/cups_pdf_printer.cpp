@@ -20,6 +20,11 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
+// The media names of IPP, which every CUPS queue and IPP printer knows.
+const char* mediaName(pdf::Paper paper) {
+  return paper == pdf::Paper::A4 ? "iso_a4_210x297mm" : "na_letter_8.5x11in";
+}
+
 }  // namespace
 
 std::uint8_t CupsPdfPrinter::beginJob() {
@@ -63,8 +68,12 @@ std::uint8_t CupsPdfPrinter::endJob() {
 std::uint8_t CupsPdfPrinter::submit(const std::filesystem::path& file) {
   const UniqueFd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.valid()) return kIoError;
+  // Like a PDF given to lp: the queue's and the user's defaults apply, and a paper the user
+  // chose is the job's media.
+  CupsJobOptions options{.destinationDefaults = true};
+  if (options_.paperChosen) options.given.emplace_back("media", mediaName(options_.paper));
   const std::uint8_t begun =
-      queue_.beginJob(CUPS_FORMAT_PDF, listed_.empty() ? kCupsJobTitle : listed_.c_str());
+      queue_.beginJob(CUPS_FORMAT_PDF, listed_.empty() ? kCupsJobTitle : listed_.c_str(), options);
   if (refusesByte(begun)) return begun;
   std::vector<std::uint8_t> chunk(kChunkBytes);
   bool readFailed = false;

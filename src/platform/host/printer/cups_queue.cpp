@@ -215,11 +215,38 @@ std::uint8_t CupsQueue::statusBeforeJob() {
   return wait_->gaveUp ? kTimeOut : kIoError;
 }
 
-std::uint8_t CupsQueue::beginJob(const char* format, const char* title) {
+int CupsQueue::jobOptions(const CupsJobOptions& options, cups_option_t** list) {
+  int count = 0;
+  *list = nullptr;
+  if (options.destinationDefaults) {
+    // The lookup goes over the job's own connection, so it waits no longer than the job's
+    // other requests do. libcups merges the lpoptions files into what the server says.
+    if (cups_dest_t* dest = cups_->cupsGetNamedDest(connection_.get(), name_.c_str(), nullptr)) {
+      for (int i = 0; i < dest->num_options; ++i) {
+        count = cups_->cupsAddOption(dest->options[i].name, dest->options[i].value, count, list);
+      }
+      cups_->cupsFreeDests(1, dest);
+    }
+  }
+  for (const auto& [name, value] : options.given) {
+    count = cups_->cupsAddOption(name.c_str(), value.c_str(), count, list);
+  }
+  return count;
+}
+
+std::uint8_t CupsQueue::beginJob(const char* format, const char* title,
+                                 const CupsJobOptions& options) {
   startWaiting();
   connection_ = connect();
   if (!connection_) return refused();
-  jobId_ = cups_->cupsCreateJob(connection_.get(), name_.c_str(), title, 0, nullptr);
+  cups_option_t* list = nullptr;
+  const int count = jobOptions(options, &list);
+  if (wait_->gaveUp) {
+    cups_->cupsFreeOptions(count, list);
+    return refused();
+  }
+  jobId_ = cups_->cupsCreateJob(connection_.get(), name_.c_str(), title, count, list);
+  cups_->cupsFreeOptions(count, list);
   if (jobId_ == 0) return refused();
   sentData_ = false;
   if (cups_->cupsStartDocument(connection_.get(), name_.c_str(), jobId_, title, format, 1) !=

@@ -14,11 +14,22 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/host/printer/cups_library.h"
 #include "platform/host/printer/cups_status.h"
 
 namespace tarvelin::host {
+
+// What a job is printed with besides its data.
+struct CupsJobOptions {
+  // The destination's defaults and the user's and the system's lpoptions for it, as lp
+  // applies them; a raw job has none, since no filter would read them.
+  bool destinationDefaults = false;
+  // Options that win over the defaults, such as the media the pages were laid out for.
+  std::vector<std::pair<std::string, std::string>> given = {};
+};
 
 class CupsQueue {
  public:
@@ -47,7 +58,7 @@ class CupsQueue {
   // Each returns the ready status or what the queue's state says about the refusal. A
   // refusal ends the job: a job that had no data yet is cancelled, one that had keeps what
   // the server took. A request the server left unanswered is a time-out.
-  std::uint8_t beginJob(const char* format, const char* title);
+  std::uint8_t beginJob(const char* format, const char* title, const CupsJobOptions& options = {});
   std::uint8_t writeData(std::span<const std::uint8_t> bytes);
   std::uint8_t finishJob();
   bool jobOpen() const { return connection_ != nullptr; }
@@ -82,6 +93,9 @@ class CupsQueue {
   std::string server() const;
   std::string noAnswer() const;
   std::uint8_t refused();
+  // The options of a job about to be created on the open connection, in libcups's form;
+  // the caller frees them.
+  int jobOptions(const CupsJobOptions& options, cups_option_t** list);
 
   std::shared_ptr<const CupsLibrary> cups_;
   std::unique_ptr<Wait> wait_;

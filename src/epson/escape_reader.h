@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/control_codes.h"
+
 namespace tarvelin::epson {
 
-inline constexpr std::uint8_t kEscape = 0x1B;
+inline constexpr std::uint8_t kEscape = platform::control::kEscape;
 
 // The command byte and the fixed parameter bytes that came with it. Data bytes after the
 // parameters (graphics, definitions, lists) are counted and dropped, never kept.

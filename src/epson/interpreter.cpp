@@ -2,16 +2,18 @@
 
 #include <utility>
 
+#include "platform/control_codes.h"
+
 namespace tarvelin::epson {
 namespace {
 
-constexpr std::uint8_t kBackspace = 0x08;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kFormFeed = 0x0C;
-constexpr std::uint8_t kCarriageReturn = 0x0D;
+using platform::control::kBackspace;
+using platform::control::kCarriageReturn;
+using platform::control::kFormFeed;
+using platform::control::kLineFeed;
+using platform::control::kShiftIn;  // condensed
+using platform::control::kTab;
 constexpr std::uint8_t kShiftOut = 0x0E;  // double width for the line
-constexpr std::uint8_t kShiftIn = 0x0F;   // condensed
 constexpr std::uint8_t kDc2 = 0x12;       // condensed off
 constexpr std::uint8_t kDc4 = 0x14;       // double width for the line off
 

@@ -273,10 +273,9 @@ std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path, millisecon
     // The file is made by the first job that prints, so a run that prints nothing leaves
     // nothing behind; its directory must take it then.
     target.kind = Kind::File;
-    const std::filesystem::path directory =
-        std::filesystem::path(target.path).has_parent_path()
-            ? std::filesystem::path(target.path).parent_path()
-            : std::filesystem::path(".");
+    const std::filesystem::path directory = std::filesystem::path(target.path).has_parent_path()
+                                                ? std::filesystem::path(target.path).parent_path()
+                                                : std::filesystem::path(".");
     if (::access(directory.c_str(), W_OK | X_OK) != 0) {
       return noPort(path, "cannot be created: " + std::string(std::strerror(errno)));
     }

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,12 +110,31 @@ struct Redraw {
   int percent = 0;
 };
 
+// The digits at `at`, moving `at` past them; nullopt when there are none.
+std::optional<int> numberAt(const std::string& text, std::size_t& at) {
+  const std::size_t start = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  if (at == start) return std::nullopt;
+  return std::stoi(text.substr(start, at - start));
+}
+
+// Every whole redraw in `written`: "\r", a name without ':', ": line ", the number, " (", the
+// share, "%)" and the clearing of the rest of the row.
 std::vector<Redraw> redrawsIn(const std::string& written) {
-  static const std::regex kRedraw("\r([^\r\x1b:]+): line ([0-9]+) \\(([0-9]+)%\\)\x1b\\[K");
   std::vector<Redraw> redraws;
-  for (std::sregex_iterator at(written.begin(), written.end(), kRedraw), end; at != end; ++at) {
-    redraws.push_back(
-        {(*at)[1], std::atoi((*at)[2].str().c_str()), std::atoi((*at)[3].str().c_str())});
+  for (std::size_t start = written.find('\r'); start != std::string::npos;
+       start = written.find('\r', start + 1)) {
+    const std::size_t colon = written.find(": line ", start + 1);
+    if (colon == std::string::npos) break;
+    const std::string name = written.substr(start + 1, colon - start - 1);
+    if (name.empty() || name.find_first_of("\r\x1b:") != std::string::npos) continue;
+    std::size_t at = colon + std::string(": line ").size();
+    const std::optional<int> line = numberAt(written, at);
+    if (!line || written.compare(at, 2, " (") != 0) continue;
+    at += 2;
+    const std::optional<int> percent = numberAt(written, at);
+    if (!percent || written.compare(at, 5, "%)\x1b[K") != 0) continue;
+    redraws.push_back({name, *line, *percent});
   }
   return redraws;
 }

@@ -89,10 +89,9 @@ std::string applyDriveOptions(const host::HostOptions& options, host::DriveMap& 
   return {};
 }
 
-// Runs the program on the terminal; the exit status.
-int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
-                  host::HostPrinter& printer, host::NameTyper* typer) {
-  host::HostPlatform platform(disk, printer, options.terminal, typer);
+// Runs the program on `platform` and then gives the platform back; the exit status.
+template <typename HostMachine>
+int runProgram(HostMachine& platform) {
   int status = 0;
   std::string failure;
   try {
@@ -112,6 +111,13 @@ int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
   return status;
 }
 
+// Runs the program on the terminal; the exit status.
+int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
+                  host::HostPrinter& printer, host::NameTyper* typer) {
+  host::HostPlatform platform(disk, printer, options.terminal, typer);
+  return runProgram(platform);
+}
+
 // Lists the FILEs on the headless platform; the exit status.
 int runHeadless(const host::HostOptions& options, host::NameTyper& typer, host::HostDisk& disk,
                 host::HostPrinter& printer) {
@@ -119,20 +125,7 @@ int runHeadless(const host::HostOptions& options, host::NameTyper& typer, host::
   if (options.terminal.videoMode) headless.videoMode = *options.terminal.videoMode;
   headless.showProgress = ::isatty(STDERR_FILENO) != 0;
   host::HeadlessPlatform platform(disk, printer, typer, headless);
-  int status = 0;
-  std::string failure;
-  try {
-    tarvelin::Program program(platform);
-    status = static_cast<int>(program.run());
-  } catch (const host::HostTermination& termination) {
-    status = kSignalStatusBase + termination.signal;
-  } catch (const std::exception& error) {
-    failure = error.what();
-    status = kInternalStatus;
-  }
-  platform.finish();
-  if (!failure.empty()) std::cerr << kProgram << ": internal failure: " << failure << "\n";
-  return status;
+  return runProgram(platform);
 }
 
 // One line for each FILE whose listing ended on the error screen; the exit status with them.

@@ -13,6 +13,7 @@
 
 #include "case_names.h"
 #include "cups_server.h"
+#include "host/scoped_variable.h"
 #include "listing_printer.h"
 #include "platform/host/printer/cups_pdf_printer.h"
 #include "platform/host/printer/open_printer.h"
@@ -144,30 +145,7 @@ TEST(CupsQueueSetupTest, RejectingQueueIsATimeOut) {
 }
 
 // A variable of the environment set, or unset, while it lives, and put back after.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_env::ScopedVariable;
 
 struct DefaultCase {
   const char* name;

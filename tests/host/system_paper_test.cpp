@@ -8,36 +8,14 @@
 #include <string>
 
 #include "case_names.h"
+#include "host/scoped_variable.h"
 #include "temp_dir.h"
 
 namespace tarvelin::host {
 namespace {
 
 // Sets an environment variable, or removes it, for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_env::ScopedVariable;
 
 struct PaperCase {
   const char* name;

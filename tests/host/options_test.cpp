@@ -173,6 +173,12 @@ TEST(Options, FilesKeepTheirOrderAmongTheOptions) {
   EXPECT_EQ(parsed.options.printer, "none");
 }
 
+TEST(Options, FitStillUndoesAnEarlierEdgeToEdge) {
+  const ParsedOptions parsed = parse({"--edge-to-edge", "--fit", "--printer", "pdf:/tmp/out"});
+  ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
+  EXPECT_TRUE(parsed.options.printerOptions.fit);
+}
+
 TEST(Options, PageOptionsAreTakenWithTheTargetsThatRenderPages) {
   for (std::string_view target : {"pdf:/tmp/out", "lp+pdf", "lp+pdf:office"}) {
     const ParsedOptions parsed = parse({"--paper", "a4", "--edge-to-edge", "--printer", target});

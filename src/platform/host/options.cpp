@@ -113,6 +113,15 @@ constexpr std::array kOptions{
               "render the continuous form at its exact size, edge to\n"
               "edge, instead of inside an office printer's printable area",
               OptionScope::PageTargets},
+    // Kept for the command lines written when fitting the page had to be asked for.
+    OptionRow{"fit", 0, "",
+              [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
+                parsed.options.printerOptions.fit = true;
+                return std::nullopt;
+              },
+              "lay rendered pages out inside the printable area (the\n"
+              "default)",
+              OptionScope::PageTargets},
     OptionRow{"no-screen", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
                 parsed.options.noScreen = true;

@@ -10,26 +10,29 @@
 
 namespace tarvelin::bench {
 
-RunFigures runHeadlessListing(const std::filesystem::path& corpus,
-                              const std::filesystem::path& workDir) {
-  HostListingTarget target(corpus, workDir);
-  host::HostDisk& disk = target.disk;
-  const std::unique_ptr<host::HostPrinter>& printer = target.printer;
-
+RunFigures listOnTheMemoryScreen(const std::filesystem::path& corpus, host::HostDisk& disk,
+                                 host::HostPrinter& printer) {
   platform::VirtualMachine vm;
   ScriptedKeyboard user(corpus.filename().string());
-  user.beforeWait([&] { printer->onIdle(); });
-  BenchPlatform machine(vm.video(), user, vm.sound(), disk, *printer);
+  user.beforeWait([&] { printer.onIdle(); });
+  BenchPlatform machine(vm.video(), user, vm.sound(), disk, printer);
   machine.forwardHandlersTo(vm);
   machine.forwardHandlersTo(
       [&](platform::InterruptHandlers* handlers) { disk.setHandlers(handlers); });
   Program program(machine);
   user.watch(program);
   if (program.run() != ExitKind::Normal) throw std::runtime_error("abnormal end");
-  printer->onIdle();
+  printer.onIdle();
 
   RunFigures figures;
   user.measureListing(figures);
+  return figures;
+}
+
+RunFigures runHeadlessListing(const std::filesystem::path& corpus,
+                              const std::filesystem::path& workDir) {
+  HostListingTarget target(corpus, workDir);
+  RunFigures figures = listOnTheMemoryScreen(corpus, target.disk, *target.printer);
   target.measureCapture(figures);
   return figures;
 }

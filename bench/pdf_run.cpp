@@ -2,13 +2,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench_platform.h"
 #include "platform/host/disk/host_disk.h"
 #include "platform/host/printer/open_printer.h"
-#include "platform/virtual/virtual_machine.h"
-#include "program/program.h"
 #include "runs.h"
-#include "scripted_keyboard.h"
 
 namespace tarvelin::bench {
 
@@ -53,20 +49,7 @@ RunFigures runPdfRender(const fs::path& corpus, const fs::path& workDir) {
 
   // The whole program lists the corpus to the PDF printer, which renders each page as it
   // comes; the listing ends when the document is complete.
-  platform::VirtualMachine vm;
-  ScriptedKeyboard user(corpus.filename().string());
-  user.beforeWait([&] { printer->onIdle(); });
-  BenchPlatform machine(vm.video(), user, vm.sound(), disk, *printer);
-  machine.forwardHandlersTo(vm);
-  machine.forwardHandlersTo(
-      [&](platform::InterruptHandlers* handlers) { disk.setHandlers(handlers); });
-  Program program(machine);
-  user.watch(program);
-  if (program.run() != ExitKind::Normal) throw std::runtime_error("abnormal end");
-  printer->onIdle();
-
-  RunFigures figures;
-  user.measureListing(figures);
+  RunFigures figures = listOnTheMemoryScreen(corpus, disk, *printer);
   std::uint64_t documents = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
     ++documents;

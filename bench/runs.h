@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <string>
 
+namespace tarvelin::host {
+class HostDisk;
+class HostPrinter;
+}  // namespace tarvelin::host
+
 namespace tarvelin::bench {
 
 struct RunFigures {
@@ -16,6 +21,10 @@ struct RunFigures {
   int errorCode = 0;              // the error screen's code; 0 when the listing finished
 };
 
+// The whole program on the in-memory screen, a scripted user typing `corpus`'s name, with the
+// host's disk and printer; the figures of the listing itself.
+RunFigures listOnTheMemoryScreen(const std::filesystem::path& corpus, host::HostDisk& disk,
+                                 host::HostPrinter& printer);
 // The whole program on the in-memory screen with a scripted user, listing `corpus`.
 RunFigures runHeadlessListing(const std::filesystem::path& corpus,
                               const std::filesystem::path& workDir);

@@ -15,6 +15,7 @@
 
 #include "devices/channels.h"
 #include "devices/device_machine.h"
+#include "line_end_text.h"
 #include "platform/file_names.h"
 #include "platform/virtual/virtual_machine.h"
 #include "temp_dir.h"
@@ -518,15 +519,7 @@ TEST_F(HostDiskRecordTest, FailedOpensLeakNoDescriptor) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
-// The bytes a file must read as when its LFs are given as CR LF, made here a byte at a time.
-std::string withCrBeforeEachLf(std::string_view bytes) {
-  std::string result;
-  for (const char c : bytes) {
-    if (c == '\n') result.push_back('\r');
-    result.push_back(c);
-  }
-  return result;
-}
+using test_text::withCrBeforeEachLf;
 
 // Numbered lines of many lengths with `end` after each, `bytes` long at least.
 std::string numberedLines(std::size_t bytes, std::string_view end) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_program.h"
+#include "line_end_text.h"
 #include "recording_printer.h"
 #include "temp_dir.h"
 
@@ -27,14 +28,7 @@ std::string numberedLines(std::size_t bytes, std::string_view end) {
   return text;
 }
 
-std::string withCrBeforeEachLf(std::string_view bytes) {
-  std::string result;
-  for (const char c : bytes) {
-    if (c == '\n') result.push_back('\r');
-    result.push_back(c);
-  }
-  return result;
-}
+using test_text::withCrBeforeEachLf;
 
 struct Listing {
   std::string printed;

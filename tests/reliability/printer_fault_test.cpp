@@ -113,6 +113,21 @@ TEST_F(TargetFaultTest, FullDeviceFailsEveryListingAtItsCompressedModeByte) {
 
 // A target that fails while a listing that fits in any buffer is printed: the fault shows on
 // that listing, at its form feed at the latest, and nothing is left for the end.
+// `target` with its '%' standing for `directory`.
+std::string inDirectory(std::string target, const fs::path& directory) {
+  if (const auto at = target.find('%'); at != std::string::npos) {
+    target.replace(at, 1, directory.string());
+  }
+  return target;
+}
+
+// For a target named as a FIFO, the FIFO made and a reader on it; none for any other.
+std::unique_ptr<FifoReader> readerFor(const std::string& target) {
+  if (!target.ends_with(".fifo")) return nullptr;
+  EXPECT_EQ(::mkfifo(target.c_str(), 0600), 0) << target;
+  return std::make_unique<FifoReader>(target);
+}
+
 struct FailureOnTheListing {
   std::string label;
   std::string target;  // '%' stands for the test's directory
@@ -128,15 +143,8 @@ class FailureOnTheListingTest : public TargetFaultTest,
 
 TEST_P(FailureOnTheListingTest, ShowsOnTheListingItBelongsTo) {
   const FailureOnTheListing& c = GetParam();
-  std::string targetName = c.target;
-  if (const auto at = targetName.find('%'); at != std::string::npos) {
-    targetName.replace(at, 1, dir.path().string());
-  }
-  std::unique_ptr<FifoReader> reader;
-  if (targetName.ends_with(".fifo")) {
-    ASSERT_EQ(::mkfifo(targetName.c_str(), 0600), 0);
-    reader = std::make_unique<FifoReader>(targetName);
-  }
+  const std::string targetName = inDirectory(c.target, dir.path());
+  const std::unique_ptr<FifoReader> reader = readerFor(targetName);
   auto target = openTarget(targetName);
   ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();
   FileSizeLimit limit;
@@ -232,15 +240,8 @@ class FailureAtTheEndTest : public TargetFaultTest,
 
 TEST_P(FailureAtTheEndTest, IsKeptForTheHostToReport) {
   const FailureAtTheEnd& c = GetParam();
-  std::string targetName = c.target;
-  if (const auto at = targetName.find('%'); at != std::string::npos) {
-    targetName.replace(at, 1, dir.path().string());
-  }
-  std::unique_ptr<FifoReader> reader;
-  if (targetName.ends_with(".fifo")) {
-    ASSERT_EQ(::mkfifo(targetName.c_str(), 0600), 0);
-    reader = std::make_unique<FifoReader>(targetName);
-  }
+  const std::string targetName = inDirectory(c.target, dir.path());
+  const std::unique_ptr<FifoReader> reader = readerFor(targetName);
   if (targetName.starts_with("pdf:")) fs::create_directory(targetName.substr(4));
   auto target = openTarget(targetName);
   ASSERT_TRUE(target->portPresent(0)) << target->unavailableReason();

@@ -185,10 +185,10 @@ void TextScreen::writeChars(Bytes text) {
   // Character by character as writeScreenChar goes, but the cursor sent after one character
   // is already where the next one needs it, so it is sent once between the two, and a run
   // of characters that only fill cells along the row goes to the display in one call. The
-  // common text, one that ends before the row's last cell and holds no code below 20h, is a
-  // single such run. A column past the width, which only setCursor can give, leaves room
-  // for the empty text alone, as cellsBeforeRowEnd does.
-  if (cursor_.column + text.size() <= width_ && platform::control::noControls(text)) {
+  // common text, one that ends before the row's last cell and holds no code with an action,
+  // is a single such run. A column past the width, which only setCursor can give, leaves
+  // room for the empty text alone, as cellsBeforeRowEnd does.
+  if (cursor_.column + text.size() <= width_ && cellRun(text) == text.size()) {
     if (!text.empty()) writeCellRun(text);
     return;
   }

@@ -36,8 +36,9 @@ void Devices::initDevices() {
   }
   device(DeviceId::SCRN).available = true;
   device(DeviceId::KYBD).available = true;
-  device(DeviceId::SCRN).width = screen_.printWidth();
-  device(DeviceId::SCRN).column = screen_.printColumn();
+  const PrintPosition screen = screen_.printPosition();
+  device(DeviceId::SCRN).width = screen.width;
+  device(DeviceId::SCRN).column = screen.column;
 }
 
 void Devices::requireAvailable(DeviceId id) const {

@@ -31,15 +31,11 @@ std::size_t firstMarked(Bytes controls) {
              : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - controls.data());
 }
 
-// The length of the line that leads `bytes` when it is bytes of 20h and above up to a CR LF,
-// both of them in `bytes`; nullopt for any other line. `controls` are the bytes' marks.
-std::optional<std::size_t> plainLineIn(Bytes bytes, Bytes controls) {
-  const std::size_t length = firstMarked(controls);
-  if (length + 1 >= bytes.size() || bytes[length] != control::kCarriageReturn ||
-      bytes[length + 1] != control::kLineFeed) {
-    return std::nullopt;
-  }
-  return length;
+// Whether the line that leads `bytes` is bytes of 20h and above up to a CR LF, both of them
+// in `bytes`, when `firstControl` is the place of their first control code.
+bool isPlainLine(Bytes bytes, std::size_t firstControl) {
+  return firstControl + 1 < bytes.size() && bytes[firstControl] == control::kCarriageReturn &&
+         bytes[firstControl + 1] == control::kLineFeed;
 }
 
 }  // namespace
@@ -71,14 +67,14 @@ TextValue LineReader::readLine() {
   // byte here.
   static_assert(kRecordSize < kMaxTextLength);
   const Bytes buffered = devices_.bufferedBytes(channel);
-  const Bytes controls = devices_.bufferedControls(channel);
-  if (const std::optional<std::size_t> length = plainLineIn(buffered, controls)) {
-    devices_.consumeBytes(channel, *length + 2);
-    return storage_.make(buffered.first(*length));
+  const std::size_t firstControl = firstMarked(devices_.bufferedControls(channel));
+  if (isPlainLine(buffered, firstControl)) {
+    devices_.consumeBytes(channel, firstControl + 2);
+    return storage_.make(buffered.first(firstControl));
   }
 
   // The rest of the record is all bytes of 20h and above: the line goes on in the next.
-  if (!buffered.empty() && firstMarked(controls) == controls.size()) {
+  if (!buffered.empty() && firstControl == buffered.size()) {
     return joinAcrossRecords(channel, kRecordSize - buffered.size());
   }
   LineBytes line;
@@ -102,12 +98,12 @@ TextValue LineReader::joinAcrossRecords(Channel& channel, std::size_t from) {
   std::memcpy(joined.data() + kRecordSize, record.data(), kRecordSize);
   const Bytes next = devices_.bufferedBytes(channel);
   // The refilled buffer holds the whole new record, which the copy takes from its start.
-  const std::optional<std::size_t> rest =
-      next.size() == kRecordSize ? plainLineIn(next, devices_.bufferedControls(channel))
-                                 : std::nullopt;
-  if (rest) {
-    devices_.consumeBytes(channel, *rest + 2);
-    return storage_.make(Bytes(joined).subspan(from, head + *rest));
+  if (next.size() == kRecordSize) {
+    const std::size_t rest = firstMarked(devices_.bufferedControls(channel));
+    if (isPlainLine(next, rest)) {
+      devices_.consumeBytes(channel, rest + 2);
+      return storage_.make(Bytes(joined).subspan(from, head + rest));
+    }
   }
   LineBytes line;
   std::memcpy(line.data(), joined.data() + from, head);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "devices/device_table.h"
@@ -36,6 +37,12 @@ ErrorCode statusError(std::uint8_t status) {
   raiseError(error);
 }
 
+// How many bytes of `bytes` are 20h or above: those that move the column.
+std::size_t printableIn(Bytes bytes) {
+  return static_cast<std::size_t>(std::count_if(
+      bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= kFirstPrintable; }));
+}
+
 // How many bytes at the start of `bytes` are 20h or above.
 std::size_t leadingPrintable(Bytes bytes) {
   const auto control =
@@ -66,6 +73,10 @@ std::uint8_t PrinterOutput::printWidth() const {
 
 std::uint8_t PrinterOutput::printColumn() const {
   return availablePrinter().column;
+}
+
+PrintPosition PrinterOutput::printPosition() const {
+  return {devices_.printerTarget().width, availablePrinter().column};
 }
 
 void PrinterOutput::send(std::uint8_t byte) {
@@ -114,9 +125,7 @@ void PrinterOutput::writePrinterText(Bytes text) {
     const platform::PrintedRun sent = printer_.printChars(printer, run);
     if (sent.accepted < length) {
       // The column counts what the printer took before the byte it refused.
-      for (std::uint8_t byte : run.first(sent.accepted)) {
-        if (byte >= kFirstPrintable) ++entry.column;
-      }
+      entry.column = static_cast<std::uint8_t>(entry.column + printableIn(run.first(sent.accepted)));
       raiseRefusal(sent.status);
     }
     entry.column = column;
@@ -136,36 +145,29 @@ void PrinterOutput::writePrinterText(Bytes text) {
 void PrinterOutput::printWithLineEnd(Bytes text) {
   DeviceEntry& entry = availablePrinter();
   const PrinterTargetSettings& target = devices_.printerTarget();
-  // The common listed line: printable bytes that stop short of the last column, so the
-  // bytes and the CR LF after them are exactly what goes to the printer, and they go in one
-  // call. Any other text takes the byte-by-byte rules.
+  // The common listed line stops short of the last column and holds no CR, so the byte rules
+  // send it as it stands: its other control codes go to the printer unchanged and move no
+  // column, so no line end comes before the one after it. The line and its CR LF then go to
+  // the printer in one call; any other text takes the byte rules.
   const bool fitsBeforeLastColumn =
       target.width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < target.width;
-  if (!fitsBeforeLastColumn || text.size() > kMaxTextLength) {
+  if (!fitsBeforeLastColumn || text.size() > kMaxTextLength ||
+      std::memchr(text.data(), kCarriageReturn, text.size()) != nullptr) {
     writePrinterText(text);
     printLineEnd();
     return;
   }
-  // One pass copies the line and finds its lowest byte.
-  std::uint8_t lowest = 0xFF;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    line_[i] = text[i];
-    lowest = std::min(lowest, text[i]);
-  }
-  if (lowest < kFirstPrintable) {
-    writePrinterText(text);
-    printLineEnd();
-    return;
-  }
+  std::memcpy(line_.data(), text.data(), text.size());
   line_[text.size()] = kCarriageReturn;
   line_[text.size() + 1] = kLineFeed;
   const std::size_t length = text.size() + kLineEnd.size();
   const platform::PrintedRun sent =
       printer_.printChars(printerNumber(target.device), std::span(line_).first(length));
   if (sent.accepted != length) {
-    // The column counts the text's bytes the printer took; a CR taken without its LF leaves
-    // it where the text ended, as a line end sent on its own would.
-    entry.column = static_cast<std::uint8_t>(entry.column + std::min(sent.accepted, text.size()));
+    // The column counts the text's printable bytes the printer took; a CR taken without its
+    // LF leaves it where the text ended, as a line end sent on its own would.
+    entry.column = static_cast<std::uint8_t>(
+        entry.column + printableIn(text.first(std::min(sent.accepted, text.size()))));
     raiseRefusal(sent.status);
   }
   entry.column = 0;

@@ -29,8 +29,9 @@ class PrinterOutput final : public PrintTarget {
   TextValue makeCharText(std::int16_t code);
 
   // The printer as a print target; raise 68 when LPT1 has no port.
-  std::uint8_t printWidth() const override;
-  std::uint8_t printColumn() const override;
+  std::uint8_t printWidth() const;
+  std::uint8_t printColumn() const;
+  PrintPosition printPosition() const override;
   void printChar(std::uint8_t code) override { writePrinterByte(code); }
   void printChars(Bytes text) override { writePrinterText(text); }
   void printLineEnd() override { writePrinterByte(platform::control::kCarriageReturn); }

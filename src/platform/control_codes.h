@@ -3,10 +3,7 @@
 // The control codes of the PC code page that the screen, the keyboard, the files and the
 // printer give a meaning of their own. Every code below 20h is a control code.
 
-#include <algorithm>
 #include <cstdint>
-
-#include "platform/bytes.h"
 
 namespace tarvelin::platform::control {
 
@@ -30,20 +27,6 @@ inline constexpr std::uint8_t kDelete = 0x7F;
 
 constexpr bool isControl(std::uint8_t code) {
   return code < kBlank;
-}
-
-// Whether no byte of `bytes` is a control code. It looks at every byte rather than stopping
-// at the first control code, as most texts have none.
-inline bool noControls(Bytes bytes) {
-  std::uint8_t lowest = 0xFF;
-  for (std::uint8_t code : bytes) lowest = std::min(lowest, code);
-  return !isControl(lowest);
-}
-
-// The index of the first control code of `bytes`, or their size when there is none.
-inline std::size_t firstControl(Bytes bytes) {
-  return static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), isControl) -
-                                  bytes.begin());
 }
 
 }  // namespace tarvelin::platform::control

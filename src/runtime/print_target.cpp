@@ -21,9 +21,8 @@ PrintTarget& Printing::target() const {
 }
 
 void Printing::fit(PrintTarget& target, std::size_t length) {
-  const std::uint8_t width = target.printWidth();
+  const auto [width, column] = target.printPosition();
   if (width == kUnlimitedWidth) return;
-  const std::uint8_t column = target.printColumn();
   if (column != 0 && length > std::size_t{width} - std::min(column, width)) target.printLineEnd();
 }
 

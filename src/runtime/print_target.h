@@ -21,14 +21,17 @@ enum class ItemEnd { Stay, LineEnd };
 
 inline constexpr std::uint8_t kUnlimitedWidth = 255;
 
+// Where a target's line stands, which the fitting of an item asks for as one.
+struct PrintPosition {
+  std::uint8_t width = kUnlimitedWidth;  // 255 means no limit
+  std::uint8_t column = 0;               // counted from 0
+};
+
 // Where print items go: the screen or the printer.
 class PrintTarget {
  public:
   virtual ~PrintTarget() = default;
-  // 255 means no limit.
-  virtual std::uint8_t printWidth() const = 0;
-  // Counted from 0.
-  virtual std::uint8_t printColumn() const = 0;
+  virtual PrintPosition printPosition() const = 0;
   virtual void printChar(std::uint8_t code) = 0;
   // The bytes of one item, exactly as printChar would take them one after the other; a
   // target that can take a whole item in one call saves a call per byte.

@@ -420,8 +420,7 @@ TEST_P(PromptTest, WritesThePromptAndEndsTheLineAsTheFlagsSay) {
   const PromptCase c = GetParam();
   ConsoleRig rig;
   struct Elsewhere final : PrintTarget {
-    std::uint8_t printWidth() const override { return 80; }
-    std::uint8_t printColumn() const override { return 0; }
+    PrintPosition printPosition() const override { return {80, 0}; }
     void printChar(std::uint8_t) override {}
     void printLineEnd() override {}
   } elsewhere;

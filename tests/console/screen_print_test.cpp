@@ -218,8 +218,7 @@ TEST(LineEndTest, OnRow25TheTextStaysAndTheRowsAboveScroll) {
 }
 
 struct RecordingTarget final : PrintTarget {
-  std::uint8_t printWidth() const override { return 132; }
-  std::uint8_t printColumn() const override { return 0; }
+  PrintPosition printPosition() const override { return {132, 0}; }
   void printChar(std::uint8_t code) override { sent += static_cast<char>(code); }
   void printLineEnd() override { sent += "<end>"; }
   std::string sent;

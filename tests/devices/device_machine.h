@@ -22,8 +22,7 @@ namespace tarvelin::devtest {
 struct StandInScreen final : PrintTarget {
   std::uint8_t width = 40;
   std::uint8_t column = 7;
-  std::uint8_t printWidth() const override { return width; }
-  std::uint8_t printColumn() const override { return column; }
+  PrintPosition printPosition() const override { return {width, column}; }
   void printChar(std::uint8_t) override {}
   void printLineEnd() override {}
 };

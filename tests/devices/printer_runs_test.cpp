@@ -206,7 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "\x80\xff abc \xa0\xe0" + letters(40),
                 ItemEnd::LineEnd,
-                {}}),
+                {}},
+        RunCase{"refused after control bytes in a line with its end", 132, letters(10),
+                lettersWith(40, 5, '\t') + "\x1b\x0f" + letters(8), ItemEnd::LineEnd, 45},
+        RunCase{"refused at the LF after a line with control bytes", 132, "",
+                lettersWith(30, 2, '\x0e'), ItemEnd::LineEnd, 31, 0x28}),
     test_names::FieldName(&RunCase::why));
 
 // Whether a printed line and its line end reach the printer as the one run of the text
@@ -250,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         OneRunCase{"a line from a column, short of the width", letters(60), letters(71), true},
         OneRunCase{"a line that fills the width", "", letters(132), false},
         OneRunCase{"a line that reaches the width from a column", letters(60), letters(72), false},
-        OneRunCase{"a line with a tab", "", lettersWith(40, 20, '\t'), false},
+        OneRunCase{"a line with a tab", "", lettersWith(40, 20, '\t'), true},
+        OneRunCase{"a line with an escape code", "", lettersWith(40, 0, 0x1B), true},
         OneRunCase{"a line with a CR", "", lettersWith(40, 39, '\r'), false}),
     test_names::FieldName(&OneRunCase::why));
 

@@ -125,7 +125,8 @@ void PrinterOutput::writePrinterText(Bytes text) {
     const platform::PrintedRun sent = printer_.printChars(printer, run);
     if (sent.accepted < length) {
       // The column counts what the printer took before the byte it refused.
-      entry.column = static_cast<std::uint8_t>(entry.column + printableIn(run.first(sent.accepted)));
+      entry.column =
+          static_cast<std::uint8_t>(entry.column + printableIn(run.first(sent.accepted)));
       raiseRefusal(sent.status);
     }
     entry.column = column;

@@ -31,6 +31,17 @@ std::size_t firstMarked(Bytes controls) {
              : static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - controls.data());
 }
 
+// How many bytes lead `bytes` before the first with a rule of its own. Only a control code
+// can have one, so the search steps from one control code to the next through their marks.
+std::size_t ordinaryRun(Bytes bytes, Bytes controls) {
+  std::size_t at = firstMarked(controls);
+  while (at < bytes.size() && !hasOwnRule(bytes[at])) {
+    ++at;
+    at += firstMarked(controls.subspan(at));
+  }
+  return at;
+}
+
 // Whether the line that leads `bytes` is bytes of 20h and above up to a CR LF, both of them
 // in `bytes`, when `firstControl` is the place of their first control code.
 bool isPlainLine(Bytes bytes, std::size_t firstControl) {
@@ -125,8 +136,8 @@ TextValue LineReader::assembleLine(Channel& channel, LineBytes& line, std::size_
     // The ordinary bytes that lead the record buffer are stored as they are.
     Bytes buffered = devices_.bufferedBytes(channel);
     const Bytes room = buffered.first(std::min(buffered.size(), line.size() - length));
-    const auto run =
-        static_cast<std::size_t>(std::find_if(room.begin(), room.end(), hasOwnRule) - room.begin());
+    const std::size_t run =
+        ordinaryRun(room, devices_.bufferedControls(channel).first(room.size()));
     if (run != 0) {
       std::memcpy(line.data() + length, buffered.data(), run);
       devices_.consumeBytes(channel, run);

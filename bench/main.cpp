@@ -283,7 +283,11 @@ int runAll(const fs::path& dir, int runs) {
   printCorpus("small corpus", smallSummary);
   std::printf("medians of %d runs each\n\n", runs);
 
-  std::map<std::string, Measured> onLarge = measureInTurn(kScenarios, large, dir, runs);
+  // fold, the yardstick of the listing's speed, takes its turn in the same rounds, so that
+  // their ratio is taken run by run.
+  std::vector<Scenario> largeScenarios = kScenarios;
+  largeScenarios.push_back({"fold", "fold -b -w 132"});
+  std::map<std::string, Measured> onLarge = measureInTurn(largeScenarios, large, dir, runs);
   std::map<std::string, Measured> onSmall =
       measureInTurn(kScenarios, small, small.parent_path(), std::min(runs, 3));
 
@@ -312,9 +316,11 @@ int runAll(const fs::path& dir, int runs) {
       throw std::runtime_error("the terminal run printed other bytes than the headless one");
     }
   }
-  const Measured fold = measureInTurn({{"fold", "fold"}}, large, dir, runs)["fold"];
-  std::printf("for reference, fold -b -w 132 of the same file: %.3f s (listing/fold %.2f)\n",
-              fold.seconds, headless.seconds / fold.seconds);
+  const Measured& fold = onLarge["fold"];
+  std::printf(
+      "for reference, fold -b -w 132 of the same file: %.3f s (listing/fold %.2f, median of the "
+      "rounds' ratios %.2f)\n",
+      fold.seconds, headless.seconds / fold.seconds, medianOfRoundRatios(headless, fold));
   std::printf("printer output: %llu bytes, hash %016llx\n",
               static_cast<unsigned long long>(headless.last.outputBytes),
               static_cast<unsigned long long>(headless.last.outputHash));

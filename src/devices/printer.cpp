@@ -152,13 +152,14 @@ void PrinterOutput::printWithLineEnd(Bytes text) {
   // the printer in one call; any other text takes the byte rules.
   const bool fitsBeforeLastColumn =
       target.width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < target.width;
-  if (!fitsBeforeLastColumn || text.size() > kMaxTextLength ||
-      std::memchr(text.data(), kCarriageReturn, text.size()) != nullptr) {
+  const bool holdsCarriageReturn =
+      !text.empty() && std::memchr(text.data(), kCarriageReturn, text.size()) != nullptr;
+  if (!fitsBeforeLastColumn || text.size() > kMaxTextLength || holdsCarriageReturn) {
     writePrinterText(text);
     printLineEnd();
     return;
   }
-  std::memcpy(line_.data(), text.data(), text.size());
+  std::copy(text.begin(), text.end(), line_.begin());
   line_[text.size()] = kCarriageReturn;
   line_[text.size() + 1] = kLineFeed;
   const std::size_t length = text.size() + kLineEnd.size();

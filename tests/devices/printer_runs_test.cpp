@@ -54,20 +54,32 @@ struct Outcome {
   ErrorCode code = 0;
 };
 
-// The case on a printer output whose printer is `printer`; `fail` makes it refuse from the
-// given byte of the text on.
-template <class Fail>
-Outcome printOn(platform::Printer& printer, const RunCase& c, Fail fail) {
+// A printer output on `printer`, LPT1 at `width`, that has printed `before` already.
+struct PrinterRig {
+  PrinterRig(platform::Printer& printer, std::uint8_t width, const std::string& before)
+      : devices{vm.disk(), printer, screen}, output{printer, devices, printing, storage} {
+    devices.initDevices();
+    devices.setDeviceWidth("lpt1:", width);
+    output.beginPrinterPrint();
+    printing.printText(bytesOf(before), ItemEnd::Stay);
+  }
+
   platform::VirtualMachine vm;
   StandInScreen screen;
   TextStorage storage;
   Printing printing;
-  Devices devices{vm.disk(), printer, screen};
-  PrinterOutput output{printer, devices, printing, storage};
-  devices.initDevices();
-  devices.setDeviceWidth("lpt1:", kUnlimitedWidth);
-  output.beginPrinterPrint();
-  printing.printText(bytesOf(c.before), ItemEnd::Stay);
+  Devices devices;
+  PrinterOutput output;
+};
+
+// The case on a printer output whose printer is `printer`; `fail` makes it refuse from the
+// given byte of the text on.
+template <class Fail>
+Outcome printOn(platform::Printer& printer, const RunCase& c, Fail fail) {
+  PrinterRig rig(printer, kUnlimitedWidth, c.before);
+  Devices& devices = rig.devices;
+  PrinterOutput& output = rig.output;
+  Printing& printing = rig.printing;
   devices.setDeviceWidth("lpt1:", c.width);
   if (c.acceptedBeforeFailure) fail(*c.acceptedBeforeFailure, c.status);
   Outcome outcome;
@@ -227,20 +239,11 @@ class PrinterLineRunTest : public ::testing::TestWithParam<OneRunCase> {};
 
 TEST_P(PrinterLineRunTest, SendsALineThatFitsWithItsEndInOneCall) {
   const OneRunCase& c = GetParam();
-  platform::VirtualMachine vm;
-  StandInScreen screen;
-  TextStorage storage;
-  Printing printing;
   RunTakingPrinter runs;
-  Devices devices{vm.disk(), runs, screen};
-  PrinterOutput output{runs, devices, printing, storage};
-  devices.initDevices();
-  devices.setDeviceWidth("lpt1:", 132);
-  output.beginPrinterPrint();
-  printing.printText(bytesOf(c.before), ItemEnd::Stay);
+  PrinterRig rig(runs, 132, c.before);
   runs.runs.clear();
-  output.beginPrinterPrint();
-  printing.printText(bytesOf(c.text), ItemEnd::LineEnd);
+  rig.output.beginPrinterPrint();
+  rig.printing.printText(bytesOf(c.text), ItemEnd::LineEnd);
   const bool oneRun = runs.runs == std::vector<std::string>{c.text + "\r\n"};
   EXPECT_EQ(oneRun, c.oneRun) << runs.runs.size() << " runs";
 }

@@ -15,11 +15,6 @@ void CellGrid::reset(int columns) {
   for (auto& row : attributes_) row.fill(kBlankCell.attribute);
 }
 
-std::string CellGrid::rowCodes(int row) const {
-  const auto& codes = codes_[row];
-  return std::string(codes.begin(), codes.begin() + columns_);
-}
-
 bool CellGrid::sameRow(int row, const CellGrid& other) const {
   return codes_[row] == other.codes_[row] && attributes_[row] == other.attributes_[row];
 }

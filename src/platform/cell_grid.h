@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tarvelin::platform {
 
@@ -40,8 +41,11 @@ class CellGrid {
     codes_[row][column] = cell.code;
     attributes_[row][column] = cell.attribute;
   }
-  // The codes of a row's columns() cells.
-  std::string rowCodes(int row) const;
+  // The codes of a row's columns() cells; the view lasts until the grid changes.
+  std::string_view rowView(int row) const {
+    return {reinterpret_cast<const char*>(codes_[row].data()), static_cast<std::size_t>(columns_)};
+  }
+  std::string rowCodes(int row) const { return std::string(rowView(row)); }
   // Whether all kMaxColumns cells of the row, those past columns() included, are those of
   // the same row of `other`.
   bool sameRow(int row, const CellGrid& other) const;

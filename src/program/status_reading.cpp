@@ -21,16 +21,16 @@ std::string_view leadingNumber(std::string_view text) {
 }  // namespace
 
 host::StatusReading readStatusRow(const platform::CellGrid& grid) {
-  const std::string row = grid.rowCodes(kStatusRow - 1);
-  const std::string_view status =
-      std::string_view(row).substr(std::min<std::size_t>(kStatusColumn - 1, row.size()));
+  // Read at every key test of a listing, so the row is looked at where it lies.
+  const std::string_view row = grid.rowView(kStatusRow - 1);
+  const std::string_view status = row.substr(std::min<std::size_t>(kStatusColumn - 1, row.size()));
   host::StatusReading reading;
   if (status.starts_with(kErrorWord)) {
     const std::string_view code = leadingNumber(status.substr(kErrorWord.size()));
     if (!code.empty()) reading.errorCode = std::stoi(std::string(code));
   } else if (status.starts_with(kProgressText)) {
     const std::string_view shown = status.substr(kProgressText.size());
-    reading.lineNumber = std::string(shown.substr(0, shown.find(' ')));
+    reading.lineNumber = shown.substr(0, shown.find(' '));
   }
   return reading;
 }

@@ -33,11 +33,11 @@ struct GivenName {
 std::optional<GivenName> givenNameFor(std::string_view argument);
 
 // What the screen in memory shows on the status row: the error screen's code, or the line
-// number of the listing's progress text. The layout is the Driver's, so the wiring of the
-// program reads it.
+// number of the listing's progress text, which lasts until the screen changes. The layout is
+// the Driver's, so the wiring of the program reads it.
 struct StatusReading {
   std::optional<int> errorCode;
-  std::string lineNumber;
+  std::string_view lineNumber;
 };
 using StatusReader = std::function<StatusReading(const platform::CellGrid&)>;
 

@@ -181,8 +181,9 @@ void HeadlessPlatform::showProgress() {
   lastProgress_ = now;
   progressShown_ = true;
   std::string line = "\r" + listed->argument;
-  if (const std::string number = typer_.readStatus(grid_).lineNumber; !number.empty()) {
-    line += ": line " + number;
+  if (const std::string_view number = typer_.readStatus(grid_).lineNumber; !number.empty()) {
+    line += ": line ";
+    line += number;
   }
   if (const std::uint64_t fileBytes = typer_.fileBytes(); fileBytes > 0) {
     line +=

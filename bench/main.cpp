@@ -79,6 +79,8 @@ int runChild(const std::string& scenario, const fs::path& corpus, const fs::path
     figures = runHeadlessListing(corpus, workDir);
   } else if (scenario == "terminal") {
     figures = runTerminalListing(corpus, workDir);
+  } else if (scenario == "command-line") {
+    figures = runCommandLine(corpus, workDir);
   } else if (scenario == "fold") {
     figures = runFold(corpus, workDir);
   } else if (scenario == "pdf") {
@@ -286,6 +288,7 @@ int runAll(const fs::path& dir, int runs) {
   // fold, the yardstick of the listing's speed, takes its turn in the same rounds, so that
   // their ratio is taken run by run.
   std::vector<Scenario> largeScenarios = kScenarios;
+  largeScenarios.push_back({"command-line", "the program, headless"});
   largeScenarios.push_back({"fold", "fold -b -w 132"});
   std::map<std::string, Measured> onLarge = measureInTurn(largeScenarios, large, dir, runs);
   std::map<std::string, Measured> onSmall =
@@ -321,6 +324,16 @@ int runAll(const fs::path& dir, int runs) {
       "for reference, fold -b -w 132 of the same file: %.3f s (listing/fold %.2f, median of the "
       "rounds' ratios %.2f)\n",
       fold.seconds, headless.seconds / fold.seconds, medianOfRoundRatios(headless, fold));
+  // What a script gets: the program as built, from its command line, with no screen.
+  const Measured& commandLine = onLarge["command-line"];
+  std::printf(
+      "the program from its command line, headless: %.3f s (command line/fold %.2f, median of "
+      "the rounds' ratios %.2f)\n",
+      commandLine.seconds, commandLine.seconds / fold.seconds,
+      medianOfRoundRatios(commandLine, fold));
+  if (commandLine.last.outputHash != headless.last.outputHash) {
+    throw std::runtime_error("the program's headless run printed other bytes than the listing");
+  }
   std::printf("printer output: %llu bytes, hash %016llx\n",
               static_cast<unsigned long long>(headless.last.outputBytes),
               static_cast<unsigned long long>(headless.last.outputHash));

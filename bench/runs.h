@@ -37,6 +37,10 @@ RunFigures runPdfRender(const std::filesystem::path& corpus, const std::filesyst
 // `fold -b -w 132` of `corpus` into a file in `workDir`: a common tool that does a little
 // less than the listing does to each line, for a reference.
 RunFigures runFold(const std::filesystem::path& corpus, const std::filesystem::path& workDir);
+// The program as built, listing `corpus` headless from its command line to a capture file in
+// `workDir`, timed from its start to its end.
+RunFigures runCommandLine(const std::filesystem::path& corpus,
+                          const std::filesystem::path& workDir);
 // A plain copy of `corpus` into `workDir` with large reads and writes.
 RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::path& workDir);
 

@@ -28,8 +28,14 @@ void CellGrid::writeRun(int row, int column, std::span<const std::uint8_t> codes
                         std::uint8_t attribute) {
   if (column >= columns_ || codes.empty()) return;
   const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - column);
-  std::memcpy(&codes_[row][column], codes.data(), fits);
-  std::memset(&attributes_[row][column], attribute, fits);
+  // One loop for both planes: a run is a few cells to a row's 80, too short for a library
+  // copy and fill to pay for their calls.
+  std::uint8_t* const codesAt = &codes_[row][column];
+  std::uint8_t* const attributesAt = &attributes_[row][column];
+  for (std::size_t i = 0; i < fits; ++i) {
+    codesAt[i] = codes[i];
+    attributesAt[i] = attribute;
+  }
 }
 
 RowSpan CellGrid::scrollUp(int lines, std::uint8_t attribute, int top, int left, int bottom,

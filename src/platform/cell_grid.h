@@ -61,8 +61,8 @@ class CellGrid {
   RowSpan scrollUp(int lines, std::uint8_t attribute, int top, int left, int bottom, int right);
 
  private:
-  // The codes and the attributes are kept apart, so that a run of cells is one copy of its
-  // codes and one fill of its attribute.
+  // The codes and the attributes are kept apart, so that a run of cells is a copy of its
+  // codes beside a fill of its attribute.
   using Plane = std::array<std::array<std::uint8_t, kMaxColumns>, kRows>;
 
   void blank(int top, int left, int bottom, int right, std::uint8_t attribute);

@@ -3,7 +3,7 @@
 
 #include "bench_platform.h"
 #include "host_listing_target.h"
-#include "platform/virtual/virtual_machine.h"
+#include "virtual/virtual_machine.h"
 #include "program/program.h"
 #include "runs.h"
 #include "scripted_keyboard.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/host/disk/host_disk.h"
-#include "platform/host/printer/open_printer.h"
+#include "host/disk/host_disk.h"
+#include "host/printer/open_printer.h"
 #include "runs.h"
 
 namespace tarvelin::bench {

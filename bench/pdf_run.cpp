@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/host/disk/host_disk.h"
-#include "platform/host/printer/open_printer.h"
+#include "host/disk/host_disk.h"
+#include "host/printer/open_printer.h"
 #include "runs.h"
 
 namespace tarvelin::bench {

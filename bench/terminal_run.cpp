@@ -3,8 +3,8 @@
 
 #include "bench_platform.h"
 #include "host_listing_target.h"
-#include "platform/host/host_platform.h"
-#include "platform/host/terminal/terminal_video.h"
+#include "host/host_platform.h"
+#include "host/terminal/terminal_video.h"
 #include "program/program.h"
 #include "runs.h"
 #include "scripted_keyboard.h"

@@ -10,7 +10,7 @@
 #include "console/screen.h"
 #include "console/tones.h"
 #include "fuzz_check.h"
-#include "platform/virtual/virtual_machine.h"
+#include "virtual/virtual_machine.h"
 #include "runtime/break_flag.h"
 #include "runtime/print_target.h"
 #include "runtime/program_control.h"

@@ -18,8 +18,8 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "platform/code_page.h"
-#include "platform/host/terminal/key_decoder.h"
-#include "platform/host/terminal/key_table.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/key_table.h"
 #include "platform/pc_keys.h"
 #include "platform/utf8.h"
 

@@ -33,16 +33,16 @@ class CheckIncludes(unittest.TestCase):
 
     def test_includes_of_the_own_room_and_below_pass_silently(self):
         make_tree(self.root, {
-            "main.cpp": ["driver/driver.h", "program/wiring.h", "platform/host/host.h"],
+            "main.cpp": ["driver/driver.h", "program/wiring.h", "host/host.h"],
             "program/wiring.h": ["console/screen.h", "devices/printer.h"],
             "driver/driver.h": ["console/screen.h", "runtime/errors.h"],
             "console/screen.cpp": ["screen.h", "runtime/errors.h", "platform/platform.h"],
             "console/screen.h": [],
             "devices/printer.h": ["runtime/errors.h"],
             "runtime/errors.h": ["platform/platform.h"],
-            "platform/host/host.h": ["pdf/page.h", "epson/reader.h", "platform/host/disk/x.h"],
-            "platform/host/disk/x.h": ["platform/host/host.h"],
-            "platform/virtual/machine.h": ["pdf/page.h", "platform/platform.h"],
+            "host/host.h": ["pdf/page.h", "epson/reader.h", "host/disk/x.h"],
+            "host/disk/x.h": ["host/host.h"],
+            "virtual/machine.h": ["pdf/page.h", "platform/platform.h"],
             "pdf/page.h": ["epson/reader.h", "platform/platform.h"],
             "epson/reader.h": ["platform/platform.h"],
             "platform/platform.h": ["platform/pc_keys.h"],
@@ -56,9 +56,9 @@ class CheckIncludes(unittest.TestCase):
             "devices/printer.h": [],
             "runtime/errors.cpp": ["runtime/errors.h", "console/screen.h", "driver/driver.h"],
             "runtime/errors.h": [],
-            "platform/platform.h": ["platform/host/host.h"],
-            "platform/host/host.h": ["platform/virtual/machine.h", "runtime/errors.h"],
-            "platform/virtual/machine.h": [],
+            "platform/platform.h": ["host/host.h"],
+            "host/host.h": ["virtual/machine.h", "runtime/errors.h"],
+            "virtual/machine.h": [],
             "epson/reader.h": ["pdf/page.h"],
             "pdf/page.h": ["program/wiring.h"],
         })
@@ -68,13 +68,10 @@ class CheckIncludes(unittest.TestCase):
             "src/console/screen.h:2: includes devices/printer.h: console includes devices, "
             "beside it",
             "src/epson/reader.h:1: includes pdf/page.h: epson includes pdf, above it",
+            "src/host/host.h:1: includes virtual/machine.h: host includes virtual, beside it",
+            "src/host/host.h:2: includes runtime/errors.h: host includes runtime, above it",
             "src/pdf/page.h:1: includes program/wiring.h: pdf includes program, above it",
-            "src/platform/host/host.h:1: includes platform/virtual/machine.h: platform/host "
-            "includes platform/virtual, beside it",
-            "src/platform/host/host.h:2: includes runtime/errors.h: platform/host includes "
-            "runtime, above it",
-            "src/platform/platform.h:1: includes platform/host/host.h: platform includes "
-            "platform/host, above it",
+            "src/platform/platform.h:1: includes host/host.h: platform includes host, above it",
             "src/runtime/errors.cpp:2: includes console/screen.h: runtime includes console, "
             "above it",
             "src/runtime/errors.cpp:3: includes driver/driver.h: runtime includes driver, "

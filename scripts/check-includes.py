@@ -12,13 +12,13 @@ import re
 import sys
 
 # The rooms from top to bottom; the rooms of one row stand side by side. A file belongs to
-# the room with the longest matching path, so src/platform/ holds what its sub-rooms do not.
+# the room with the longest matching path, so a folder inside a room belongs to it.
 ROOMS = [
     {"program": ["main.cpp", "program/"]},
     {"driver": ["driver/"]},
     {"console": ["console/"], "devices": ["devices/"]},
     {"runtime": ["runtime/"]},
-    {"platform/host": ["platform/host/"], "platform/virtual": ["platform/virtual/"]},
+    {"host": ["host/"], "virtual": ["virtual/"]},
     {"pdf": ["pdf/"]},
     {"epson": ["epson/"]},
     {"platform": ["platform/"]},

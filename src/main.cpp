@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/disk/drive_map.h"
-#include "platform/host/disk/host_disk.h"
-#include "platform/host/headless_platform.h"
-#include "platform/host/host_platform.h"
-#include "platform/host/host_termination.h"
-#include "platform/host/options.h"
-#include "platform/host/printer/open_printer.h"
-#include "platform/host/process_start.h"
+#include "host/disk/drive_map.h"
+#include "host/disk/host_disk.h"
+#include "host/headless_platform.h"
+#include "host/host_platform.h"
+#include "host/host_termination.h"
+#include "host/options.h"
+#include "host/printer/open_printer.h"
+#include "host/process_start.h"
 #include "program/program.h"
 #include "program/status_reading.h"
 #include "runtime/errors.h"

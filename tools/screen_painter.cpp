@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/host/printer/load_pdf_libraries.h"
+#include "host/printer/load_pdf_libraries.h"
 
 namespace tarvelin::tools {
 namespace {

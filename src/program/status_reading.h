@@ -4,7 +4,7 @@
 // screen and has to know whether a listing goes on or ended on the error screen.
 
 #include "platform/cell_grid.h"
-#include "platform/host/headless_platform.h"
+#include "host/headless_platform.h"
 
 namespace tarvelin {
 

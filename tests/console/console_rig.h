@@ -15,7 +15,7 @@
 #include "console/line_entry.h"
 #include "console/screen.h"
 #include "console/tones.h"
-#include "platform/virtual/virtual_machine.h"
+#include "virtual/virtual_machine.h"
 #include "runtime/break_flag.h"
 #include "runtime/print_target.h"
 #include "runtime/program_control.h"

@@ -11,7 +11,7 @@
 #include "devices/line_reader.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
-#include "platform/virtual/virtual_machine.h"
+#include "virtual/virtual_machine.h"
 #include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 #include "runtime/unwind.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cli_run.h"
-#include "host/temp_dir.h"
-#include "platform/host/unique_fd.h"
+#include "cli_run.h"
+#include "temp_dir.h"
+#include "host/unique_fd.h"
 
 namespace tarvelin::hosttest {
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/cli_run.h"
-#include "host/temp_dir.h"
+#include "cli_run.h"
+#include "temp_dir.h"
 
 namespace tarvelin::hosttest {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cups_server.h"
-#include "platform/host/printer/open_printer.h"
+#include "host/printer/cups_server.h"
+#include "host/printer/open_printer.h"
 #include "platform/platform.h"
-#include "recording_printer.h"
+#include "host/printer/recording_printer.h"
 #include "temp_dir.h"
 
 namespace tarvelin::hosttest {

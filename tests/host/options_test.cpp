@@ -1,4 +1,4 @@
-#include "platform/host/options.h"
+#include "host/options.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "case_names.h"
-#include "platform/host/printer/system_paper.h"
+#include "host/printer/system_paper.h"
 
 namespace tarvelin::host {
 namespace {

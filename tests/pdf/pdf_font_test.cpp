@@ -3,11 +3,11 @@
 #include <fstream>
 #include <string>
 
-#include "host/pdf_test_files.h"
+#include "host/printer/pdf_test_files.h"
 #include "pdf/font_lookup.h"
 #include "pdf/glyph_fonts.h"
 #include "platform/code_page.h"
-#include "platform/host/printer/load_pdf_libraries.h"
+#include "host/printer/load_pdf_libraries.h"
 
 namespace tarvelin::pdf {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console_rig.h"
-#include "host/host_fakes.h"
-#include "platform/host/terminal/terminal_video.h"
+#include "host/terminal/host_fakes.h"
+#include "host/terminal/terminal_video.h"
 
 namespace tarvelin::test {
 namespace {

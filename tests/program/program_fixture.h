@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/virtual/virtual_machine.h"
+#include "virtual/virtual_machine.h"
 #include "program/program.h"
 
 namespace tarvelin::testing {

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host/unique_fd.h"
+#include "host/unique_fd.h"
 
 namespace tarvelin::reliability {
 

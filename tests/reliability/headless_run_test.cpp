@@ -23,7 +23,7 @@
 #include "host/cli_run.h"
 #include "host/temp_dir.h"
 #include "listing_files.h"
-#include "platform/host/unique_fd.h"
+#include "host/unique_fd.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {

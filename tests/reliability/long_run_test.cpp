@@ -16,7 +16,7 @@
 
 #include "host/temp_dir.h"
 #include "listing_files.h"
-#include "platform/host/printer/open_printer.h"
+#include "host/printer/open_printer.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "fifo_reader.h"
-#include "host/cups_server.h"
+#include "host/printer/cups_server.h"
 #include "host/temp_dir.h"
 #include "listing_files.h"
-#include "platform/host/printer/open_printer.h"
-#include "platform/host/printer/pdf_printer.h"
+#include "host/printer/open_printer.h"
+#include "host/printer/pdf_printer.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {

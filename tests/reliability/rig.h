@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/disk/host_disk.h"
-#include "platform/host/printer/host_printer.h"
+#include "host/disk/host_disk.h"
+#include "host/printer/host_printer.h"
 #include "platform/platform.h"
-#include "platform/virtual/virtual_machine.h"
+#include "virtual/virtual_machine.h"
 #include "program/program.h"
 
 namespace tarvelin::reliability {

@@ -32,7 +32,7 @@
 #include "host/temp_dir.h"
 #include "host/tmux_pane.h"
 #include "listing_files.h"
-#include "platform/host/unique_fd.h"
+#include "host/unique_fd.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {

@@ -1,0 +1,257 @@
+#include "host/disk/host_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "host/disk/name_match.h"
+
+namespace tarvelin::host {
+
+namespace {
+
+// The error numbers the critical-error handler is given, as the disk service numbers them.
+constexpr std::uint8_t kDriveNotReady = 2;
+constexpr std::uint8_t kReadFault = 11;
+
+constexpr std::uint8_t kDriveA = 1;
+constexpr std::uint8_t kDriveB = 2;
+constexpr std::uint8_t kLastDrive = 26;
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+HostDisk::HostDisk(DriveMap drives, LineEnds lineEnds)
+    : drives_(std::move(drives)), lineEnds_(lineEnds) {}
+
+void HostDisk::criticalError(std::uint8_t dosError) {
+  if (handlers_ != nullptr) handlers_->onCriticalError(dosError);
+  throw std::logic_error("host disk: a hardware failure with no handler installed");
+}
+
+UniqueFd HostDisk::openDriveDirectory(std::uint8_t drive) {
+  const auto& directory = drives_.directories[drive - 1];
+  if (!directory) {
+    // A and B are the floppy drives every PC has, so without a disk they are not ready;
+    // any other letter without a directory is no drive at all and the file is not found.
+    if (drive == kDriveA || drive == kDriveB) criticalError(kDriveNotReady);
+    return UniqueFd();
+  }
+  UniqueFd fd(::open(directory->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) criticalError(kDriveNotReady);
+  return fd;
+}
+
+bool HostDisk::usableEntry(int directory, const std::string& entry) {
+  const UniqueFd path = openBeneath(directory, entry, O_PATH, linkResolution_);
+  struct stat status {};
+  return path.valid() && ::fstat(path.get(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileControlName& name,
+                                                       Bytes typed) {
+  const std::uint8_t drive = name.drive == 0 ? drives_.currentDrive : name.drive;
+  if (drive < 1 || drive > kLastDrive) return std::nullopt;
+  const UniqueFd directory = openDriveDirectory(drive);
+  if (!directory.valid()) return std::nullopt;
+
+  // The listing gets a descriptor of its own, since closedir closes the one it is given.
+  UniqueFd listingFd(::dup(directory.get()));
+  if (!listingFd.valid()) criticalError(kDriveNotReady);
+  std::unique_ptr<DIR, DirCloser> listing(::fdopendir(listingFd.get()));
+  if (!listing) criticalError(kDriveNotReady);
+  listingFd.release();
+
+  std::vector<std::string> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      if (errno != 0) criticalError(kDriveNotReady);
+      break;
+    }
+    const std::string_view entryName(entry->d_name);
+    if (entryName != "." && entryName != "..") entries.emplace_back(entryName);
+  }
+  listing.reset();
+
+  const std::optional<std::size_t> chosen =
+      chooseEntry(TypedName{name.name, typed}, entries,
+                  [&](std::size_t i) { return usableEntry(directory.get(), entries[i]); });
+  if (!chosen) return std::nullopt;
+
+  // The entry may have been swapped since it was looked at; the open resolves it again under
+  // the same rules, and the second look at the type refuses whatever is no file now.
+  UniqueFd file = openBeneath(directory.get(), entries[*chosen], O_RDONLY | O_NONBLOCK | O_NOCTTY,
+                              linkResolution_);
+  if (!file.valid()) {
+    if (errno == EIO) criticalError(kReadFault);
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+
+  const platform::FileHandle handle = nextHandle_++;
+  OpenFile& open = files_[handle];
+  open.fd = std::move(file);
+  open.length = static_cast<std::uint64_t>(status.st_size);
+  if (openObserver_) openObserver_(entries[*chosen]);
+  return handle;
+}
+
+HostDisk::AheadRead HostDisk::readAhead(OpenFile& file, std::uint64_t offset,
+                                        std::vector<std::uint8_t>& into) {
+  const bool bounded = file.length != 0;
+  const std::uint64_t left = !bounded               ? kReadAheadBytes
+                             : offset < file.length ? file.length - offset
+                                                    : 0;
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadBytes));
+  if (into.size() < wanted) into.resize(wanted);
+  std::uint8_t* const bytes = into.data();
+  AheadRead read;
+  while (read.count < wanted) {
+    const ssize_t n = readAt_(file.fd.get(), bytes + read.count, wanted - read.count,
+                              static_cast<off_t>(offset + read.count));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      criticalError(kReadFault);
+    }
+    if (n == 0) {
+      read.reachesEnd = true;
+      break;
+    }
+    read.count += static_cast<std::size_t>(n);
+  }
+  if (bounded && read.count == left) read.reachesEnd = true;
+  return read;
+}
+
+void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
+  // Empty first, so that a read error leaves no stale bytes that could pass for the file.
+  file.windowBytes = 0;
+  file.windowStart = offset;
+  file.windowReachesEnd = false;
+  const AheadRead read = readAhead(file, offset, file.window);
+  file.windowReachesEnd = read.reachesEnd;
+  file.windowBytes = read.count;
+}
+
+void HostDisk::decideLineEnds(OpenFile& file) {
+  if (lineEnds_ == LineEnds::Auto) {
+    // The sample is the first window, which a listing reads first anyway.
+    static_assert(kReadAheadBytes >= kLineEndsSample);
+    fillWindow(file, 0);
+    const Bytes sample(file.window.data(), std::min(file.windowBytes, kLineEndsSample));
+    file.unixText = isUnixText(sample);
+  } else {
+    file.unixText = lineEnds_ == LineEnds::Unix;
+  }
+  file.lineEndsKnown = true;
+  if (!file.unixText) return;
+  // Whatever was read already is the start of the file, and becomes the first translated
+  // window.
+  file.raw.assign(file.window.begin(),
+                  file.window.begin() + static_cast<std::ptrdiff_t>(file.windowBytes));
+  file.rawNext = file.windowBytes;
+  file.window.clear();
+  appendWithCrBeforeLf(file.raw, file.window);
+  file.windowStart = 0;
+  file.windowBytes = file.window.size();
+}
+
+void HostDisk::fillTranslatedWindow(OpenFile& file, std::uint64_t offset) {
+  if (offset < file.windowStart) {
+    file.window.clear();
+    file.windowStart = 0;
+    file.windowBytes = 0;
+    file.windowReachesEnd = false;
+    file.rawNext = 0;
+  }
+  while (!file.windowReachesEnd &&
+         offset + platform::kRecordBytes > file.windowStart + file.windowBytes) {
+    // The bytes from the record on stay, since the record may begin in this window and end
+    // in the next.
+    const std::uint64_t end = file.windowStart + file.windowBytes;
+    const std::uint64_t keep = std::clamp(offset, file.windowStart, end);
+    file.window.erase(file.window.begin(),
+                      file.window.begin() + static_cast<std::ptrdiff_t>(keep - file.windowStart));
+    file.windowStart = keep;
+    file.windowBytes = file.window.size();
+    const AheadRead read = readAhead(file, file.rawNext, file.raw);
+    file.rawNext += read.count;
+    file.windowReachesEnd = read.reachesEnd;
+    appendWithCrBeforeLf(Bytes(file.raw.data(), read.count), file.window);
+    file.windowBytes = file.window.size();
+  }
+}
+
+HostDisk::OpenFile* HostDisk::findOpenFile(platform::FileHandle file) {
+  // A listing reads one file record after record, so the file of the last read is nearly
+  // always the one asked for again.
+  if (lastOpen_ != nullptr && file == lastHandle_) return lastOpen_;
+  const auto found = files_.find(file);
+  if (found == files_.end()) return nullptr;
+  lastHandle_ = file;
+  lastOpen_ = &found->second;
+  return lastOpen_;
+}
+
+platform::RecordRead HostDisk::readRecord(platform::FileHandle file, std::uint32_t record,
+                                          std::span<std::uint8_t, platform::kRecordBytes> buffer) {
+  OpenFile* const open = findOpenFile(file);
+  if (open == nullptr) return platform::RecordRead::NoData;
+
+  const std::uint64_t offset = std::uint64_t{record} * platform::kRecordBytes;
+  // The records that follow one another lie whole in the window that the first of them
+  // filled; only the first record of a window and the last of the file need more.
+  if (offset >= open->windowStart &&
+      offset - open->windowStart + platform::kRecordBytes <= open->windowBytes) {
+    std::memcpy(buffer.data(), open->window.data() + (offset - open->windowStart),
+                platform::kRecordBytes);
+    return platform::RecordRead::Whole;
+  }
+
+  return readRecordBeyondWindow(*open, offset, buffer);
+}
+
+platform::RecordRead HostDisk::readRecordBeyondWindow(
+    OpenFile& open, std::uint64_t offset, std::span<std::uint8_t, platform::kRecordBytes> buffer) {
+  const auto available = [&]() -> std::uint64_t {
+    const std::uint64_t end = open.windowStart + open.windowBytes;
+    return offset >= open.windowStart && offset < end ? end - offset : 0;
+  };
+  if (!open.lineEndsKnown) decideLineEnds(open);
+  const bool whole = offset >= open.windowStart &&
+                     offset - open.windowStart + platform::kRecordBytes <= open.windowBytes;
+  if (open.unixText) {
+    fillTranslatedWindow(open, offset);
+  } else if (!whole && (offset < open.windowStart || !open.windowReachesEnd)) {
+    // A window that reaches the end of the file already holds all there is from its start on.
+    fillWindow(open, offset);
+  }
+
+  const std::size_t count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(available(), platform::kRecordBytes));
+  if (count == 0) return platform::RecordRead::NoData;
+  std::memcpy(buffer.data(), open.window.data() + (offset - open.windowStart), count);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), 0);
+  return count == platform::kRecordBytes ? platform::RecordRead::Whole
+                                         : platform::RecordRead::Partial;
+}
+
+void HostDisk::closeFile(platform::FileHandle file) {
+  if (lastOpen_ != nullptr && file == lastHandle_) lastOpen_ = nullptr;
+  files_.erase(file);
+}
+
+}  // namespace tarvelin::host

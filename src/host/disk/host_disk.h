@@ -1,0 +1,119 @@
+#pragma once
+
+// The disk service on the host: drive letters stand for directories, a typed name is matched
+// against the entries of its drive's directory, and records are served from large reads of
+// the host file, with the LFs of a Unix text file given as CR LF.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/disk/drive_map.h"
+#include "host/disk/line_ends.h"
+#include "host/disk/open_beneath.h"
+#include "host/unique_fd.h"
+#include "platform/platform.h"
+
+namespace tarvelin::host {
+
+class HostDisk final : public platform::Disk {
+ public:
+  // How many bytes one host read fetches behind the 128-byte records.
+  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
+  explicit HostDisk(DriveMap drives, LineEnds lineEnds = LineEnds::Auto);
+
+  // Where hardware failures go: a drive that is not ready, an unreadable directory, a read
+  // error. Must be set before the first call that can meet one.
+  void setHandlers(platform::InterruptHandlers* handlers) { handlers_ = handlers; }
+  // Told the host name of every file opened, for a printer that names its jobs after it.
+  void setOpenObserver(std::function<void(const std::string&)> observer) {
+    openObserver_ = std::move(observer);
+  }
+
+  // Only regular files inside the drive's directory are opened: a symbolic link is followed
+  // only when every step of it stays inside, and directories, devices, FIFOs and sockets are
+  // refused, whether named directly or by a link. A file the host will not let us open counts
+  // as not found.
+  std::optional<platform::FileHandle> openFile(const platform::FileControlName& name,
+                                               Bytes typed) override;
+  platform::RecordRead readRecord(platform::FileHandle file, std::uint32_t record,
+                                  std::span<std::uint8_t, platform::kRecordBytes> buffer) override;
+  void closeFile(platform::FileHandle file) override;
+
+  std::size_t openFiles() const { return files_.size(); }
+
+  // A headless run points the current drive at the directory of each path it lists.
+  DriveMap& drives() { return drives_; }
+
+  // The one call every byte of a file is read with, pread(2) unless a test puts a failing
+  // read in its place to bring the host's read errors about at a point of its choosing.
+  using ReadAt = std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)>;
+  void setReadAtForTest(ReadAt readAt) { readAt_ = std::move(readAt); }
+  // Links resolved by the walk that stands in for openat2 on kernels without it.
+  void resolveLinksByWalkForTest() { linkResolution_ = LinkResolution::Walk; }
+
+ private:
+  struct OpenFile {
+    UniqueFd fd;
+    // The length at open time bounds the reading, as the size in a file control block does:
+    // bytes appended later (the printer's own file, listed while it is printed to) are never
+    // read, so a listing always ends. The kernel's own files report a length of 0 and still
+    // have content, so for 0 the reading goes on until a read finds nothing.
+    std::uint64_t length = 0;
+    // The bytes of the file from windowStart on are the first windowBytes; the storage is
+    // kept from one window to the next.
+    std::vector<std::uint8_t> window;
+    std::size_t windowBytes = 0;
+    std::uint64_t windowStart = 0;
+    bool windowReachesEnd = false;  // the last read of the window met the end of the file
+    // Decided at the first read. For Unix text the window holds the bytes as translated, its
+    // start counts translated bytes, and rawNext is where the next read of the file begins.
+    bool lineEndsKnown = false;
+    bool unixText = false;
+    std::uint64_t rawNext = 0;
+    std::vector<std::uint8_t> raw;
+  };
+
+  struct AheadRead {
+    std::size_t count = 0;
+    bool reachesEnd = false;
+  };
+
+  // nullptr for a handle that is not open.
+  OpenFile* findOpenFile(platform::FileHandle file);
+  [[noreturn]] void criticalError(std::uint8_t dosError);
+  UniqueFd openDriveDirectory(std::uint8_t drive);
+  // Up to kReadAheadBytes of the file from `offset` into the start of `into`.
+  AheadRead readAhead(OpenFile& file, std::uint64_t offset, std::vector<std::uint8_t>& into);
+  void fillWindow(OpenFile& file, std::uint64_t offset);
+  void decideLineEnds(OpenFile& file);
+  // Translation runs forward only: an earlier record starts it again from the file's start.
+  void fillTranslatedWindow(OpenFile& file, std::uint64_t offset);
+  bool usableEntry(int directory, const std::string& entry);
+  // A record that does not lie whole in the window: it takes a new window, or it is the
+  // last, partial record, or there is none.
+  platform::RecordRead readRecordBeyondWindow(
+      OpenFile& open, std::uint64_t offset, std::span<std::uint8_t, platform::kRecordBytes> buffer);
+
+  DriveMap drives_;
+  LineEnds lineEnds_;
+  LinkResolution linkResolution_ = LinkResolution::Kernel;
+  platform::InterruptHandlers* handlers_ = nullptr;
+  std::function<void(const std::string&)> openObserver_;
+  std::map<platform::FileHandle, OpenFile> files_;
+  // The file of the last record read, while it is open; a node of the map stays where it is
+  // until its file is closed.
+  OpenFile* lastOpen_ = nullptr;
+  platform::FileHandle lastHandle_ = 0;
+  platform::FileHandle nextHandle_ = 1;
+  ReadAt readAt_ = ::pread;
+};
+
+}  // namespace tarvelin::host

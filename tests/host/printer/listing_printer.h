@@ -1,0 +1,92 @@
+#pragma once
+
+// The printer side of a listing, sent the way the Driver sends it (compressed mode, every
+// line with its line end, a line over 132 split after 130, the form feed) through the
+// program's own printer output to any printer, with the idle point where the Driver waits.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/channels.h"
+#include "devices/device_machine.h"
+#include "devices/printer.h"
+#include "host/printer/host_printer.h"
+#include "platform/platform.h"
+#include "virtual/virtual_machine.h"
+#include "runtime/print_target.h"
+#include "runtime/text_storage.h"
+
+namespace tarvelin::hosttest {
+
+class ListingPrinter {
+ public:
+  explicit ListingPrinter(platform::Printer& printer) : printer_(printer) {
+    devices_.initDevices();
+  }
+
+  // The error code the listing raised, 0 when it went through; the bytes before a failure
+  // stay sent, as in the program.
+  ErrorCode print(const std::vector<std::string>& lines) {
+    return devtest::raisedBy([&] {
+      devices_.setDeviceWidth("lpt1:", 132);
+      send(output_.makeCharText(0x0F).toString(), ItemEnd::Stay);
+      for (const std::string& line : lines) {
+        if (line.size() > 132) {
+          send(line.substr(0, 130), ItemEnd::LineEnd);
+          send(line.substr(130), ItemEnd::LineEnd);
+        } else {
+          send(line, ItemEnd::LineEnd);
+        }
+      }
+      send(output_.makeCharText(0x0C).toString(), ItemEnd::Stay);
+    });
+  }
+
+ private:
+  void send(const std::string& text, ItemEnd end) {
+    output_.beginPrinterPrint();
+    printing_.printText(bytesOf(text), end);
+  }
+
+  platform::Printer& printer_;
+  platform::VirtualMachine vm_;
+  devtest::StandInScreen screen_;
+  TextStorage storage_;
+  Printing printing_;
+  Devices devices_{vm_.disk(), printer_, screen_};
+  PrinterOutput output_{printer_, devices_, printing_, storage_};
+};
+
+// Lines of a listing: numbered, of every length up to past the split, with control bytes
+// and bytes above 7Fh that a text filter would not let through.
+inline std::vector<std::string> sampleListing(std::size_t count) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string line = std::to_string(10 * (i + 1)) + " PRINT ";
+    line += std::string(i % 150, char('A' + i % 26));
+    if (i % 7 == 0) line += "\x09\x1B\x0E\xB3\xFF";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// One run of the program printing `lines` on `printer`, up to its next idle point.
+inline ErrorCode printOnceAndIdle(host::HostPrinter& printer,
+                                  const std::vector<std::string>& lines) {
+  ListingPrinter listing(printer);
+  const ErrorCode error = listing.print(lines);
+  printer.onIdle();
+  return error;
+}
+
+// What the program sends for `lines`, as the recording printer of the test machine takes it.
+inline std::string expectedBytes(const std::vector<std::string>& lines) {
+  platform::VirtualMachine vm;
+  vm.setPortPresent(0, true);
+  ListingPrinter listing(vm.printer());
+  listing.print(lines);
+  return vm.printed();
+}
+
+}  // namespace tarvelin::hosttest

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "host/printer/host_printer.h"
+#include "virtual/virtual_machine.h"
+
+namespace tarvelin::hosttest {
+
+// The test machine's recording printer as a host printer target, for the bytes the program
+// sends when nothing on the host is in the way.
+class RecordingPrinter final : public host::HostPrinter {
+ public:
+  RecordingPrinter() { vm_.setPortPresent(0, true); }
+  bool portPresent(std::uint8_t number) override { return vm_.printer().portPresent(number); }
+  std::uint8_t initialisePort(std::uint8_t number) override {
+    return vm_.printer().initialisePort(number);
+  }
+  std::uint8_t printChar(std::uint8_t number, std::uint8_t byte) override {
+    return vm_.printer().printChar(number, byte);
+  }
+  void onIdle() override {}
+  const std::string& printed() const { return vm_.printed(); }
+
+ private:
+  platform::VirtualMachine vm_;
+};
+
+}  // namespace tarvelin::hosttest

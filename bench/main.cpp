@@ -61,6 +61,8 @@ const std::vector<Scenario> kScenarios{
     {"copy", "plain copy"},
     {"headless", "listing, in-memory screen"},
     {"terminal", "listing, terminal"},
+    {"command-line", "program, headless"},
+    {"command-line-terminal", "program, on a terminal"},
 };
 
 long peakKibSoFar() {
@@ -81,6 +83,8 @@ int runChild(const std::string& scenario, const fs::path& corpus, const fs::path
     figures = runTerminalListing(corpus, workDir);
   } else if (scenario == "command-line") {
     figures = runCommandLine(corpus, workDir);
+  } else if (scenario == "command-line-terminal") {
+    figures = runCommandLineOnTerminal(corpus, workDir);
   } else if (scenario == "fold") {
     figures = runFold(corpus, workDir);
   } else if (scenario == "pdf") {
@@ -288,7 +292,6 @@ int runAll(const fs::path& dir, int runs) {
   // fold, the yardstick of the listing's speed, takes its turn in the same rounds, so that
   // their ratio is taken run by run.
   std::vector<Scenario> largeScenarios = kScenarios;
-  largeScenarios.push_back({"command-line", "the program, headless"});
   largeScenarios.push_back({"fold", "fold -b -w 132"});
   std::map<std::string, Measured> onLarge = measureInTurn(largeScenarios, large, dir, runs);
   std::map<std::string, Measured> onSmall =
@@ -301,7 +304,11 @@ int runAll(const fs::path& dir, int runs) {
   for (const Scenario& scenario : kScenarios) {
     const Measured& m = onLarge[scenario.name];
     const Measured& s10 = onSmall[scenario.name];
-    const double lines = scenario.name == "copy" ? largeSummary.lines : m.last.lines;
+    // The copy counts the file's lines, the in-process runs the lines read; the program's
+    // own runs read the same lines as the in-process listing.
+    const double lines = scenario.name == "copy" ? largeSummary.lines
+                         : m.last.lines > 0      ? m.last.lines
+                                                 : onLarge["headless"].last.lines;
     std::printf("%-26s %8.3f %7.3f-%-7.3f %7.0f %10.0f   %10.1f %10.1f %10.2f %10.2f\n",
                 scenario.label.c_str(), m.seconds, m.fastest, m.slowest,
                 largeSummary.bytes / kMegabyte / m.seconds, lines / m.seconds, m.peakKib / 1024.0,
@@ -309,30 +316,38 @@ int runAll(const fs::path& dir, int runs) {
   }
   const Measured& copy = onLarge["copy"];
   const Measured& headless = onLarge["headless"];
+  const Measured& fold = onLarge["fold"];
   std::printf("\nlisting/copy ratio: %.2f (median of the rounds' ratios %.2f)\n",
               headless.seconds / copy.seconds, medianOfRoundRatios(headless, copy));
-  if (onLarge.count("terminal") != 0) {
-    std::printf("terminal/headless ratio: %.2f (median of the rounds' ratios %.2f)\n",
-                onLarge["terminal"].seconds / headless.seconds,
-                medianOfRoundRatios(onLarge["terminal"], headless));
-    if (onLarge["terminal"].last.outputHash != headless.last.outputHash) {
-      throw std::runtime_error("the terminal run printed other bytes than the headless one");
-    }
-  }
-  const Measured& fold = onLarge["fold"];
   std::printf(
       "for reference, fold -b -w 132 of the same file: %.3f s (listing/fold %.2f, median of the "
       "rounds' ratios %.2f)\n",
       fold.seconds, headless.seconds / fold.seconds, medianOfRoundRatios(headless, fold));
-  // What a script gets: the program as built, from its command line, with no screen.
+  // What a user and a script get: the program as built, from its command line, with no
+  // screen and on a terminal.
   const Measured& commandLine = onLarge["command-line"];
+  const Measured& onTerminal = onLarge["command-line-terminal"];
   std::printf(
       "the program from its command line, headless: %.3f s (command line/fold %.2f, median of "
       "the rounds' ratios %.2f)\n",
       commandLine.seconds, commandLine.seconds / fold.seconds,
       medianOfRoundRatios(commandLine, fold));
-  if (commandLine.last.outputHash != headless.last.outputHash) {
-    throw std::runtime_error("the program's headless run printed other bytes than the listing");
+  std::printf(
+      "the program from its command line, on a terminal: %.3f s (terminal/fold %.2f, "
+      "terminal/headless %.2f, median of the rounds' ratios %.2f and %.2f)\n",
+      onTerminal.seconds, onTerminal.seconds / fold.seconds,
+      onTerminal.seconds / commandLine.seconds, medianOfRoundRatios(onTerminal, fold),
+      medianOfRoundRatios(onTerminal, commandLine));
+  const Measured& inMemoryTerminal = onLarge["terminal"];
+  std::printf(
+      "for reference, the in-process runs: terminal/in-memory screen %.2f (median of the "
+      "rounds' ratios %.2f)\n",
+      inMemoryTerminal.seconds / headless.seconds, medianOfRoundRatios(inMemoryTerminal, headless));
+  for (const char* name : {"terminal", "command-line", "command-line-terminal"}) {
+    if (onLarge[name].last.outputHash != headless.last.outputHash) {
+      throw std::runtime_error(std::string("the ") + name +
+                               " run printed other bytes than the listing");
+    }
   }
   std::printf("printer output: %llu bytes, hash %016llx\n",
               static_cast<unsigned long long>(headless.last.outputBytes),

@@ -41,6 +41,10 @@ RunFigures runFold(const std::filesystem::path& corpus, const std::filesystem::p
 // `workDir`, timed from its start to its end.
 RunFigures runCommandLine(const std::filesystem::path& corpus,
                           const std::filesystem::path& workDir);
+// The same with the program's standard streams a pseudo-terminal of 80 x 25, whose output is
+// read and thrown away: the screen drawn as a user sees it.
+RunFigures runCommandLineOnTerminal(const std::filesystem::path& corpus,
+                                    const std::filesystem::path& workDir);
 // A plain copy of `corpus` into `workDir` with large reads and writes.
 RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::path& workDir);
 

@@ -1,6 +1,5 @@
 #include "devices/printer.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -37,10 +36,13 @@ ErrorCode statusError(std::uint8_t status) {
   raiseError(error);
 }
 
-// How many bytes of `bytes` are 20h or above: those that move the column.
-std::size_t printableIn(Bytes bytes) {
-  return static_cast<std::size_t>(std::count_if(
-      bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= kFirstPrintable; }));
+// The column after `bytes` from `column`: each byte of 20h or above moves it on by one, and
+// it counts in 8 bits, as the device keeps it.
+std::uint8_t columnAfter(Bytes bytes, std::uint8_t column) {
+  for (std::uint8_t byte : bytes) {
+    column = static_cast<std::uint8_t>(column + (byte >= kFirstPrintable ? 1 : 0));
+  }
+  return column;
 }
 
 // Where `text`, printed from `column`, has a byte that fills the last column of `width`: the
@@ -81,7 +83,7 @@ void PrinterOutput::send(DeviceEntry& entry, Bytes run) {
       printer_.printChars(printerNumber(devices_.printerTarget().device), run);
   // The column counts only what the printer took, so after a failure it still counts what is
   // on the paper.
-  entry.column = static_cast<std::uint8_t>(entry.column + printableIn(run.first(sent.accepted)));
+  entry.column = columnAfter(run.first(sent.accepted), entry.column);
   if (sent.accepted < run.size()) raiseRefusal(sent.status);
 }
 

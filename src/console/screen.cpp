@@ -209,15 +209,6 @@ void TextScreen::printLineEnd() {
   sendCursor();
 }
 
-void TextScreen::printWithLineEnd(Bytes text) {
-  // The cursor sent after the text's last character is the one the line end sends before it
-  // acts, so the line end only moves it on.
-  sendCursor();
-  writeChars(text);
-  newLine();
-  sendCursor();
-}
-
 void TextScreen::writeRunsAndActions(Bytes text) {
   while (!text.empty()) {
     const std::size_t run = cellRun(text.first(std::min(text.size(), cellsBeforeRowEnd())));

@@ -61,10 +61,8 @@ class TextScreen final : public PrintTarget {
   std::uint8_t printWidth() const { return width_; }
   std::uint8_t printColumn() const { return static_cast<std::uint8_t>(cursor_.column - 1); }
   PrintPosition printPosition() const override { return {printWidth(), printColumn()}; }
-  void printChar(std::uint8_t code) override { writeScreenChar(code); }
   void printChars(Bytes text) override { writeScreenText(text); }
   void printLineEnd() override;
-  void printWithLineEnd(Bytes text) override;
 
  private:
   void sendCursor();

@@ -1,6 +1,5 @@
 #include "devices/printer.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -37,17 +36,25 @@ ErrorCode statusError(std::uint8_t status) {
   raiseError(error);
 }
 
-// How many bytes of `bytes` are 20h or above: those that move the column.
-std::size_t printableIn(Bytes bytes) {
-  return static_cast<std::size_t>(std::count_if(
-      bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= kFirstPrintable; }));
+// The column after `bytes` from `column`: each byte of 20h or above moves it on by one, and
+// it counts in 8 bits, as the device keeps it.
+std::uint8_t columnAfter(Bytes bytes, std::uint8_t column) {
+  for (std::uint8_t byte : bytes) {
+    column = static_cast<std::uint8_t>(column + (byte >= kFirstPrintable ? 1 : 0));
+  }
+  return column;
 }
 
-// How many bytes at the start of `bytes` are 20h or above.
-std::size_t leadingPrintable(Bytes bytes) {
-  const auto control =
-      std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < kFirstPrintable; });
-  return static_cast<std::size_t>(control - bytes.begin());
+// Where `text`, printed from `column`, has a byte that fills the last column of `width`: the
+// length up to and including it, or 0 when none does. The column is an 8-bit count, so from
+// 255 it goes on at 0.
+std::size_t fillingEnd(Bytes text, std::uint8_t column, std::uint8_t width) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] < kFirstPrintable) continue;
+    ++column;
+    if (column >= width) return i + 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -66,140 +73,52 @@ DeviceEntry& PrinterOutput::availablePrinter() const {
   return entry;
 }
 
-std::uint8_t PrinterOutput::printWidth() const {
-  availablePrinter();
-  return devices_.printerTarget().width;
-}
-
-std::uint8_t PrinterOutput::printColumn() const {
-  return availablePrinter().column;
-}
-
 PrintPosition PrinterOutput::printPosition() const {
   return {devices_.printerTarget().width, availablePrinter().column};
 }
 
-void PrinterOutput::send(std::uint8_t byte) {
-  const std::uint8_t status =
-      printer_.printChar(printerNumber(devices_.printerTarget().device), byte);
-  if (const ErrorCode error = statusError(status); error != 0) raiseError(error);
-}
-
-void PrinterOutput::writePrinterByte(std::uint8_t byte) {
-  writeTo(availablePrinter(), byte);
-}
-
-void PrinterOutput::writePrinterText(Bytes text) {
-  if (text.empty()) return;
-  // Whether LPT1 has a port is settled once at start-up, so what the first byte finds holds
-  // for the whole text, and so do the printer's number and width.
-  DeviceEntry& entry = availablePrinter();
-  const std::uint8_t printer = printerNumber(devices_.printerTarget().device);
-  const std::uint8_t width = devices_.printerTarget().width;
-  // The text goes out in runs that end where writePrinterByte would send more than the
-  // byte itself: at a CR, and at the byte that fills the last column.
-  while (!text.empty()) {
-    std::uint8_t column = entry.column;
-    std::size_t length = 0;
-    bool endsLine = false;
-    while (length < text.size() && !endsLine) {
-      // Printable bytes that stop short of the last column only move the column on.
-      std::size_t room = text.size() - length;
-      if (width != kUnlimitedWidth)
-        room = std::min<std::size_t>(room, column < width ? width - column - 1 : 0);
-      const std::size_t printable = leadingPrintable(text.subspan(length, room));
-      if (printable != 0) {
-        column = static_cast<std::uint8_t>(column + printable);
-        length += printable;
-        continue;
-      }
-      const std::uint8_t byte = text[length++];
-      if (byte == kCarriageReturn) {
-        endsLine = true;
-      } else if (byte >= kFirstPrintable) {
-        ++column;
-        endsLine = width != kUnlimitedWidth && column >= width;
-      }
-    }
-    const Bytes run = text.first(length);
-    const platform::PrintedRun sent = printer_.printChars(printer, run);
-    if (sent.accepted < length) {
-      // The column counts what the printer took before the byte it refused.
-      entry.column =
-          static_cast<std::uint8_t>(entry.column + printableIn(run.first(sent.accepted)));
-      raiseRefusal(sent.status);
-    }
-    entry.column = column;
-    if (endsLine) {
-      if (run.back() == kCarriageReturn) {
-        // The CR that ended the run has been sent already and wants only its LF.
-        send(kLineFeed);
-        entry.column = 0;
-      } else {
-        sendLineEnd(entry);
-      }
-    }
-    text = text.subspan(length);
-  }
-}
-
-void PrinterOutput::printWithLineEnd(Bytes text) {
-  DeviceEntry& entry = availablePrinter();
-  const PrinterTargetSettings& target = devices_.printerTarget();
-  // The common listed line stops short of the last column and holds no CR, so the byte rules
-  // send it as it stands: its other control codes go to the printer unchanged and move no
-  // column, so no line end comes before the one after it. The line and its CR LF then go to
-  // the printer in one call; any other text takes the byte rules.
-  const bool fitsBeforeLastColumn =
-      target.width == kUnlimitedWidth || std::size_t{entry.column} + text.size() < target.width;
-  const bool holdsCarriageReturn =
-      !text.empty() && std::memchr(text.data(), kCarriageReturn, text.size()) != nullptr;
-  if (!fitsBeforeLastColumn || text.size() > kMaxTextLength || holdsCarriageReturn) {
-    writePrinterText(text);
-    printLineEnd();
-    return;
-  }
-  std::copy(text.begin(), text.end(), line_.begin());
-  line_[text.size()] = kCarriageReturn;
-  line_[text.size() + 1] = kLineFeed;
-  const std::size_t length = text.size() + kLineEnd.size();
-  const platform::PrintedRun sent =
-      printer_.printChars(printerNumber(target.device), std::span(line_).first(length));
-  if (sent.accepted != length) {
-    // The column counts the text's printable bytes the printer took; a CR taken without its
-    // LF leaves it where the text ended, as a line end sent on its own would.
-    entry.column = static_cast<std::uint8_t>(
-        entry.column + printableIn(text.first(std::min(sent.accepted, text.size()))));
-    raiseRefusal(sent.status);
-  }
-  entry.column = 0;
-}
-
-void PrinterOutput::writeTo(DeviceEntry& entry, std::uint8_t byte) {
-  // The column changes only once the printer has taken the byte (and the LF after a CR),
-  // so after a failure it still counts what is on the paper.
-  if (byte == kCarriageReturn) {
-    sendLineEnd(entry);
-    return;
-  }
-  send(byte);
-  if (byte < kFirstPrintable) return;
-  ++entry.column;
-  const std::uint8_t width = devices_.printerTarget().width;
-  if (width == kUnlimitedWidth || entry.column < width) return;
-  // The line ends right after the byte that filled the last column.
-  sendLineEnd(entry);
-}
-
-void PrinterOutput::sendLineEnd(DeviceEntry& entry) {
-  sendRun(kLineEnd);
-  entry.column = 0;
-}
-
-void PrinterOutput::sendRun(Bytes run) {
+void PrinterOutput::send(DeviceEntry& entry, Bytes run) {
+  if (run.empty()) return;
   const platform::PrintedRun sent =
       printer_.printChars(printerNumber(devices_.printerTarget().device), run);
-  if (sent.accepted != run.size()) raiseRefusal(sent.status);
+  // The column counts only what the printer took, so after a failure it still counts what is
+  // on the paper.
+  entry.column = columnAfter(run.first(sent.accepted), entry.column);
+  if (sent.accepted < run.size()) raiseRefusal(sent.status);
+}
+
+void PrinterOutput::printChars(Bytes text) {
+  DeviceEntry& entry = availablePrinter();
+  const std::uint8_t width = devices_.printerTarget().width;
+  // The text goes out in parts, each up to where the line ends: at a CR, which goes out with
+  // its LF as the line end does, or right after the printable byte that fills the last
+  // column. Bytes the printer has taken stay sent whatever happens after them.
+  while (!text.empty()) {
+    const void* carriageReturn = std::memchr(text.data(), kCarriageReturn, text.size());
+    std::size_t length = carriageReturn == nullptr
+                             ? text.size()
+                             : static_cast<std::size_t>(
+                                   static_cast<const std::uint8_t*>(carriageReturn) - text.data());
+    bool endsLine = carriageReturn != nullptr;
+    std::size_t consumed = endsLine ? length + 1 : length;
+    // A part with fewer bytes than the columns left cannot fill the line.
+    if (width != kUnlimitedWidth && std::size_t{entry.column} + length >= width) {
+      if (const std::size_t filled = fillingEnd(text.first(length), entry.column, width)) {
+        length = consumed = filled;
+        endsLine = true;
+      }
+    }
+    send(entry, text.first(length));
+    if (!endsLine) return;
+    // The column is not reset until the LF has been taken as well.
+    send(entry, kLineEnd);
+    entry.column = 0;
+    text = text.subspan(consumed);
+  }
+}
+
+void PrinterOutput::printLineEnd() {
+  writePrinterByte(kCarriageReturn);
 }
 
 TextValue PrinterOutput::makeCharText(std::int16_t code) {

@@ -51,10 +51,6 @@ class WatchedPrinter final : public platform::Printer {
     entered();
     return printer_.initialisePort(printer);
   }
-  std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override {
-    entered();
-    return printer_.printChar(printer, byte);
-  }
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override {
     entered();

@@ -140,21 +140,11 @@ class Printer {
   virtual bool portPresent(std::uint8_t printer) = 0;
   // Initialises the port; returns the status byte.
   virtual std::uint8_t initialisePort(std::uint8_t printer) = 0;
-  // Sends one byte; returns the status byte once the printer took it or the service gave up.
-  virtual std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) = 0;
-  // Sends the bytes one after the other, each as printChar sends it, and stops at the first
-  // one the printer refuses, which is not counted as accepted. A target that gathers bytes
-  // anyway takes the whole run in one call, which is what makes a listed line one call; the
-  // result must be what the bytes sent one by one would have given.
-  virtual PrintedRun printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) {
-    PrintedRun run;
-    for (std::uint8_t byte : bytes) {
-      run.status = printChar(printer, byte);
-      if (printer_status::refusesByte(run.status)) break;
-      ++run.accepted;
-    }
-    return run;
-  }
+  // Sends the bytes one after the other, each as the printer service sends one, and stops at
+  // the first one the printer refuses, which is not counted as accepted; a single byte is a
+  // run of one. Returns once the printer took the last byte or the service gave up. An empty
+  // run sends nothing and is refused nothing.
+  virtual PrintedRun printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) = 0;
 };
 
 // The run-time's handlers of asynchronous events. The platform calls them: onBreakKey from

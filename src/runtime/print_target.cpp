@@ -29,20 +29,16 @@ void Printing::fit(PrintTarget& target, std::size_t length) {
 void Printing::printText(Bytes text, ItemEnd end) {
   PrintTarget& out = target();
   fit(out, text.size());
-  if (end == ItemEnd::LineEnd) {
-    out.printWithLineEnd(text);
-  } else {
-    out.printChars(text);
-  }
+  out.printChars(text);
+  if (end == ItemEnd::LineEnd) endLine();
 }
 
 void Printing::printNumber(std::int16_t value, ItemEnd end) {
   PrintTarget& out = target();
-  const std::string digits = formatInteger(value);
-  fit(out, digits.size() + 1);
-  for (char c : digits) out.printChar(static_cast<std::uint8_t>(c));
-  out.printChar(' ');
-  if (end == ItemEnd::LineEnd) out.printLineEnd();
+  const std::string item = formatInteger(value) + ' ';
+  fit(out, item.size());
+  out.printChars(bytesOf(item));
+  if (end == ItemEnd::LineEnd) endLine();
 }
 
 void Printing::endLine() {

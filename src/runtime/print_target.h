@@ -32,19 +32,10 @@ class PrintTarget {
  public:
   virtual ~PrintTarget() = default;
   virtual PrintPosition printPosition() const = 0;
-  virtual void printChar(std::uint8_t code) = 0;
-  // The bytes of one item, exactly as printChar would take them one after the other; a
-  // target that can take a whole item in one call saves a call per byte.
-  virtual void printChars(Bytes text) {
-    for (std::uint8_t code : text) printChar(code);
-  }
+  // The target's character output, given each byte of `text` in turn: a single character is
+  // a text of one.
+  virtual void printChars(Bytes text) = 0;
   virtual void printLineEnd() = 0;
-  // An item and the line end after it, exactly as printChars and then printLineEnd; a target
-  // that can send both at once saves a call per line.
-  virtual void printWithLineEnd(Bytes text) {
-    printChars(text);
-    printLineEnd();
-  }
 };
 
 // The sign slot (a blank, or '-') and the decimal digits: 2 to 6 characters.

@@ -225,15 +225,18 @@ void VirtualMachine::failPrinterAfter(std::size_t accepted, std::uint8_t status)
   failStatus_ = status;
 }
 
-std::uint8_t VirtualMachine::printChar(std::uint8_t printer, std::uint8_t byte) {
-  enter(Call::PrintChar);
-  ++printCalls_;
+PrintedRun VirtualMachine::printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) {
   Port& port = ports_.at(printer);
-  std::uint8_t status = kOk;
-  if (printer == 0 && port.bytes.size() >= failAfter_) status = failStatus_;
-  const bool refused = (status & (printer_status::kIoError | printer_status::kTimeOut)) != 0;
-  if (!refused) port.bytes += static_cast<char>(byte);
-  return status;
+  PrintedRun run{0, kOk};
+  for (std::uint8_t byte : bytes) {
+    enter(Call::PrintChar);
+    ++printCalls_;
+    run.status = printer == 0 && port.bytes.size() >= failAfter_ ? failStatus_ : kOk;
+    if (printer_status::refusesByte(run.status)) break;
+    port.bytes += static_cast<char>(byte);
+    ++run.accepted;
+  }
+  return run;
 }
 
 // ---- events ----

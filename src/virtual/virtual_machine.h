@@ -133,6 +133,7 @@ class VirtualMachine final : public Platform,
   const std::string& printed(std::uint8_t printer = 0) const { return ports_[printer].bytes; }
   void clearPrinted(std::uint8_t printer = 0) { ports_[printer].bytes.clear(); }
   int initialisations(std::uint8_t printer = 0) const { return ports_[printer].initialisations; }
+  // The printer service's calls so far: one for each byte sent, refused or not.
   std::size_t printCalls() const { return printCalls_; }
 
   // ---- asynchronous events ----
@@ -168,7 +169,8 @@ class VirtualMachine final : public Platform,
   // Printer.
   bool portPresent(std::uint8_t printer) override { return printer < 3 && ports_[printer].present; }
   std::uint8_t initialisePort(std::uint8_t printer) override;
-  std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
+  // Each byte of the run is a call of its own, as the printer service takes them.
+  PrintedRun printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) override;
 
   void enter(Call call);
   void fire(Event event, std::uint8_t dosError);

@@ -421,7 +421,7 @@ TEST_P(PromptTest, WritesThePromptAndEndsTheLineAsTheFlagsSay) {
   ConsoleRig rig;
   struct Elsewhere final : PrintTarget {
     PrintPosition printPosition() const override { return {80, 0}; }
-    void printChar(std::uint8_t) override {}
+    void printChars(Bytes) override {}
     void printLineEnd() override {}
   } elsewhere;
   rig.printing.beginPrint(elsewhere);

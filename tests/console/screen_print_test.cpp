@@ -219,7 +219,7 @@ TEST(LineEndTest, OnRow25TheTextStaysAndTheRowsAboveScroll) {
 
 struct RecordingTarget final : PrintTarget {
   PrintPosition printPosition() const override { return {132, 0}; }
-  void printChar(std::uint8_t code) override { sent += static_cast<char>(code); }
+  void printChars(Bytes text) override { sent.append(text.begin(), text.end()); }
   void printLineEnd() override { sent += "<end>"; }
   std::string sent;
 };

@@ -11,10 +11,10 @@
 #include "devices/line_reader.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
-#include "virtual/virtual_machine.h"
 #include "runtime/print_target.h"
 #include "runtime/text_storage.h"
 #include "runtime/unwind.h"
+#include "virtual/virtual_machine.h"
 
 namespace tarvelin::devtest {
 
@@ -23,7 +23,7 @@ struct StandInScreen final : PrintTarget {
   std::uint8_t width = 40;
   std::uint8_t column = 7;
   PrintPosition printPosition() const override { return {width, column}; }
-  void printChar(std::uint8_t) override {}
+  void printChars(Bytes) override {}
   void printLineEnd() override {}
 };
 

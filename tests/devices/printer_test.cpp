@@ -15,6 +15,13 @@ std::string repeat(std::size_t n, char c) {
   return std::string(n, c);
 }
 
+// "abcd...", `n` letters that start again after z, so that a byte out of place shows.
+std::string letters(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
 class PrinterFixture : protected DeviceMachine {
  protected:
   PrinterFixture() { devices.initDevices(); }
@@ -152,20 +159,97 @@ TEST_P(PrinterFailure, StopsAtOnceAndKeepsTheAcceptedCount) {
   EXPECT_EQ(column(), c.columnAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, PrinterFailure,
-                         ::testing::Values(FailureCase{"in the middle of a text", 132, "ABCDEFGHIJ",
-                                                       ItemEnd::LineEnd, 4, 0x08, 25, "ABCD", 4},
-                                           FailureCase{"on the line end", 132, "ABCD",
-                                                       ItemEnd::LineEnd, 4, 0x01, 24, "ABCD", 4},
-                                           FailureCase{"on the LF after a CR", 132, "AB\rCD",
-                                                       ItemEnd::Stay, 3, 0x01, 24, "AB\r", 2},
-                                           FailureCase{"on the LF of the line end", 132, "ABC",
-                                                       ItemEnd::LineEnd, 4, 0x29, 27, "ABC\r", 3},
-                                           FailureCase{"on the line end at the width", 4, "ABCDEF",
-                                                       ItemEnd::Stay, 4, 0x08, 25, "ABCD", 4},
-                                           FailureCase{"on the fitting line end", 10, "ABCDEFGH",
-                                                       ItemEnd::Stay, 0, 0x01, 24, "", 0}),
-                         test_names::FieldName(&FailureCase::why));
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PrinterFailure,
+    ::testing::Values(
+        FailureCase{"in the middle of a text", 132, "ABCDEFGHIJ", ItemEnd::LineEnd, 4, 0x08, 25,
+                    "ABCD", 4},
+        FailureCase{"on the line end", 132, "ABCD", ItemEnd::LineEnd, 4, 0x01, 24, "ABCD", 4},
+        FailureCase{"on the LF after a CR", 132, "AB\rCD", ItemEnd::Stay, 3, 0x01, 24, "AB\r", 2},
+        FailureCase{"on the LF of the line end", 132, "ABC", ItemEnd::LineEnd, 4, 0x29, 27, "ABC\r",
+                    3},
+        FailureCase{"on the line end at the width", 4, "ABCDEF", ItemEnd::Stay, 4, 0x08, 25, "ABCD",
+                    4},
+        FailureCase{"on the fitting line end", 10, "ABCDEFGH", ItemEnd::Stay, 0, 0x01, 24, "", 0},
+        FailureCase{"on a CR inside a text", 132, "abcdefghijk\rlmn", ItemEnd::Stay, 11, 0x08, 25,
+                    "abcdefghijk", 11},
+        FailureCase{"on the LF of the line end at the width", 10, letters(30), ItemEnd::Stay, 11,
+                    0x28, 27, "abcdefghij\r", 10},
+        FailureCase{"in the second printed line", 10, letters(30), ItemEnd::Stay, 17, 0x08, 25,
+                    "abcdefghij\r\nklmno", 5},
+        FailureCase{"after control bytes", 132, letters(40) + "\x09\x1b\x0f" + letters(8),
+                    ItemEnd::LineEnd, 46, 0x08, 25, letters(40) + "\x09\x1b\x0f" + "abc", 43},
+        FailureCase{"on the LF of an empty line", 132, "", ItemEnd::LineEnd, 1, 0x29, 27, "\r", 0}),
+    test_names::FieldName(&FailureCase::why));
+
+// Texts whose bytes meet the width, CRs and control bytes in every order, printed after
+// `before` went out with no width limit to put the column somewhere.
+struct LineCase {
+  std::string_view why;
+  std::uint8_t width;
+  std::string before;
+  std::string text;
+  ItemEnd end;
+  std::string sent;
+  std::uint8_t columnAfter;
+  friend std::ostream& operator<<(std::ostream& out, const LineCase& c) { return out << c.why; }
+};
+
+class PrinterLines : public ::testing::TestWithParam<LineCase>, protected PrinterFixture {};
+
+TEST_P(PrinterLines, SendTheBytesAndLineEndsInOrder) {
+  const LineCase& c = GetParam();
+  devices.setDeviceWidth("lpt1:", kUnlimitedWidth);
+  print(c.before, ItemEnd::Stay);
+  takePrinted();
+  devices.setDeviceWidth("lpt1:", c.width);
+  print(c.text, c.end);
+  EXPECT_EQ(hexBytes(takePrinted()), hexBytes(c.sent));
+  EXPECT_EQ(column(), c.columnAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PrinterLines,
+    ::testing::Values(LineCase{"a narrow width, many line ends", 7, "", letters(30), ItemEnd::Stay,
+                               "abcdefg\r\nhijklmn\r\nopqrstu\r\nvwxyzab\r\ncd", 2},
+                      LineCase{"CRs and LFs among the bytes that fill the width", 20, "",
+                               "abc\rdefghij\nklmnopqrstuvwxyz\r\rAB", ItemEnd::LineEnd,
+                               "abc\r\ndefghij\nklmnopqrstuvw\r\nxyz\r\n\r\nAB\r\n", 0},
+                      LineCase{"control bytes where the width is filled", 9, "",
+                               "\x0f"
+                               "abcd\x09\x08\x0c"
+                               "efghijklmnop\x1b"
+                               "q",
+                               ItemEnd::Stay,
+                               "\x0f"
+                               "abcd\x09\x08\x0c"
+                               "efghi\r\njklmnop\x1b"
+                               "q",
+                               8},
+                      LineCase{"a CR right after the byte that fills the width", 5, "", "abcde\rf",
+                               ItemEnd::Stay, "abcde\r\n\r\nf", 1},
+                      LineCase{"a column beyond a width set later", 10, letters(50), letters(25),
+                               ItemEnd::Stay, "\r\nabcdefghij\r\nklmnopqrst\r\nuvwxy", 5},
+                      LineCase{"an empty line from a column beyond the width", 10, letters(50), "",
+                               ItemEnd::LineEnd, "\r\n", 0},
+                      LineCase{"no limit, the 8-bit column goes round", kUnlimitedWidth,
+                               letters(200), letters(120), ItemEnd::Stay, letters(120), 64},
+                      LineCase{"width 0, a line end after every printable byte", 0, "", "abc\rd",
+                               ItemEnd::Stay, "a\r\nb\r\nc\r\n\r\nd\r\n", 0}),
+    test_names::FieldName(&LineCase::why));
+
+// The column counts in 8 bits: from 255 a byte takes it round to 0, which is short of any
+// width but 0, so no line end comes.
+TEST_F(PrinterTest, ColumnGoesRoundFrom255WithoutALineEnd) {
+  devices.setDeviceWidth("lpt1:", kUnlimitedWidth);
+  print(repeat(255, 'a'), ItemEnd::Stay);
+  ASSERT_EQ(column(), 255);
+  takePrinted();
+  devices.setDeviceWidth("lpt1:", 10);
+  printer.writePrinterByte('b');
+  EXPECT_EQ(takePrinted(), "b");
+  EXPECT_EQ(column(), 0);
+}
 
 TEST_F(PrinterTest, FailureOnTheFittingLineEndAfterAColumnKeepsIt) {
   devices.setDeviceWidth("lpt1:", 10);
@@ -277,7 +361,7 @@ TEST(PrinterWithoutPort, RaisesUnavailableBeforeAnythingIsSent) {
   EXPECT_EQ(raisedBy([&] { m.printing.printText(bytesOf(""), ItemEnd::Stay); }), 68);
   EXPECT_EQ(raisedBy([&] { m.printing.endLine(); }), 68);
   EXPECT_EQ(raisedBy([&] { m.printer.writePrinterByte('A'); }), 68);
-  EXPECT_EQ(raisedBy([&] { m.printer.printColumn(); }), 68);
+  EXPECT_EQ(raisedBy([&] { m.printer.printPosition(); }), 68);
   EXPECT_EQ(m.vm.printCalls(), 0u);
   EXPECT_EQ(m.vm.initialisations(0), 0);
 }

@@ -15,8 +15,8 @@
 #include "host/disk/host_disk.h"
 #include "host/printer/host_printer.h"
 #include "platform/platform.h"
-#include "virtual/virtual_machine.h"
 #include "program/program.h"
+#include "virtual/virtual_machine.h"
 
 namespace tarvelin::hosttest {
 
@@ -94,9 +94,10 @@ class HostProgram final : public platform::Platform,
   std::uint8_t initialisePort(std::uint8_t number) override {
     return printer_.initialisePort(number);
   }
-  std::uint8_t printChar(std::uint8_t number, std::uint8_t byte) override {
+  platform::PrintedRun printChars(std::uint8_t number,
+                                  std::span<const std::uint8_t> bytes) override {
     activeSinceKeyTest_ = true;
-    return printer_.printChar(number, byte);
+    return printer_.printChars(number, bytes);
   }
 
   void waiting();

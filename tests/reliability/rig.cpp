@@ -88,12 +88,20 @@ void Rig::atKeyTest() {
   vm.pressKey(kAnyKey);
 }
 
-std::uint8_t TappedPrinter::printChar(std::uint8_t printer, std::uint8_t byte) {
-  const std::size_t index = ++sent_;
-  if (before_) before_(index);
-  const std::uint8_t status = target_.printChar(printer, byte);
-  if (platform::printer_status::refusesByte(status)) refusals_.push_back({index, byte, status});
-  return status;
+platform::PrintedRun TappedPrinter::printChars(std::uint8_t printer,
+                                               std::span<const std::uint8_t> bytes) {
+  platform::PrintedRun run{0, platform::printer_status::kReady};
+  for (const std::uint8_t& byte : bytes) {
+    const std::size_t index = ++sent_;
+    if (before_) before_(index);
+    run.status = target_.printChars(printer, {&byte, 1}).status;
+    if (platform::printer_status::refusesByte(run.status)) {
+      refusals_.push_back({index, byte, run.status});
+      break;
+    }
+    ++run.accepted;
+  }
+  return run;
 }
 
 void refuseLikeTheHost(Rig& rig, std::vector<TappedPrinter::Refusal> refusals) {

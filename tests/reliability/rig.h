@@ -19,8 +19,8 @@
 #include "host/disk/host_disk.h"
 #include "host/printer/host_printer.h"
 #include "platform/platform.h"
-#include "virtual/virtual_machine.h"
 #include "program/program.h"
+#include "virtual/virtual_machine.h"
 
 namespace tarvelin::reliability {
 
@@ -98,7 +98,9 @@ class TappedPrinter final : public host::HostPrinter {
   std::uint8_t initialisePort(std::uint8_t printer) override {
     return target_.initialisePort(printer);
   }
-  std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
+  // Each byte goes to the target as a run of one, so that the test can act between any two.
+  platform::PrintedRun printChars(std::uint8_t printer,
+                                  std::span<const std::uint8_t> bytes) override;
   void onIdle() override { target_.onIdle(); }
   std::string unavailableReason() const override { return target_.unavailableReason(); }
 

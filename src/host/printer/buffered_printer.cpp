@@ -1,6 +1,7 @@
 #include "host/printer/buffered_printer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tarvelin::host {
@@ -21,55 +22,46 @@ std::uint8_t BufferedPrinter::takeHeldFailure() {
   return std::exchange(heldFailure_, std::uint8_t{0});
 }
 
-std::uint8_t BufferedPrinter::printChar(std::uint8_t printer, std::uint8_t byte) {
-  if (paced_) return printPaced(printer, std::span(&byte, 1)).status;
-  if (printer != kLpt1) return kIoError | kTimeOut;
-  if (heldFailure_ != 0) return takeHeldFailure();
-  const bool firstOfJob = !jobOpen();
-  if (firstOfJob) {
-    const std::uint8_t begun = beginJob();
-    if (refusesByte(begun)) return begun;
-    jobLimit_ = bufferBytes_;
-  }
-  buffer_[held_++] = byte;
-  if (firstOfJob || byte == kFormFeed || held_ >= bufferBytes_) return flush();
-  return kReady;
+std::uint8_t BufferedPrinter::openJob() {
+  if (jobOpen_) return kReady;
+  const std::uint8_t begun = beginJob();
+  jobOpen_ = !refusesByte(begun);
+  return begun;
 }
 
 platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
                                                  std::span<const std::uint8_t> bytes) {
-  if (paced_) return printPaced(printer, bytes);
-  // Nearly every run of a listing only joins the open job's buffer and is one copy.
+  if (bytes.empty()) return {0, kReady};
+  if (printer != kLpt1) return {0, kIoError | kTimeOut};
+  if (heldFailure_ != 0) return {0, takeHeldFailure()};
+  bool firstOfJob = !jobOpen_;
+  if (const std::uint8_t begun = openJob(); refusesByte(begun)) return {0, begun};
+  if (paced_) {
+    const platform::PrintedRun run = deliverRun(bytes);
+    if (refusesByte(run.status)) jobOpen_ = false;
+    return run;
+  }
   platform::PrintedRun run{0, kReady};
   while (run.accepted < bytes.size()) {
-    const std::size_t count =
-        joining(printer, bytes.data() + run.accepted, bytes.size() - run.accepted);
-    if (count == 0) {
-      run.status = printChar(printer, bytes[run.accepted]);
-      if (refusesByte(run.status)) return run;
-      ++run.accepted;
-      continue;
+    // The bytes up to the one that lets the buffer go, that one included. A failed delivery
+    // is reported at that byte, which counts as refused; the job has ended with it.
+    std::span<const std::uint8_t> part = bytes.subspan(run.accepted);
+    part = part.first(firstOfJob ? 1 : std::min(part.size(), bufferBytes_ - held_));
+    if (const void* formFeed = std::memchr(part.data(), kFormFeed, part.size())) {
+      part = part.first(
+          static_cast<std::size_t>(static_cast<const std::uint8_t*>(formFeed) - part.data()) + 1);
     }
-    std::copy_n(bytes.begin() + run.accepted, count, buffer_.begin() + held_);
-    held_ += count;
-    run.accepted += count;
-    run.status = kReady;
+    std::copy(part.begin(), part.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(held_));
+    held_ += part.size();
+    const bool letGo = firstOfJob || part.back() == kFormFeed || held_ == bufferBytes_;
+    firstOfJob = false;
+    run.status = letGo ? flush() : kReady;
+    if (refusesByte(run.status)) {
+      run.accepted += part.size() - 1;
+      return run;
+    }
+    run.accepted += part.size();
   }
-  return run;
-}
-
-platform::PrintedRun BufferedPrinter::printPaced(std::uint8_t printer,
-                                                 std::span<const std::uint8_t> bytes) {
-  if (printer != kLpt1) return {0, kIoError | kTimeOut};
-  if (bytes.empty()) return {0, kReady};
-  if (heldFailure_ != 0) return {0, takeHeldFailure()};
-  if (!jobOpen()) {
-    const std::uint8_t begun = beginJob();
-    if (refusesByte(begun)) return {0, begun};
-    jobLimit_ = 1;
-  }
-  const platform::PrintedRun run = deliverRun(bytes);
-  if (refusesByte(run.status)) jobLimit_ = 0;
   return run;
 }
 
@@ -82,7 +74,7 @@ std::uint8_t BufferedPrinter::flush() {
   std::uint8_t result = kReady;
   if (held_ != 0) result = deliver(std::span(buffer_).first(held_));
   held_ = 0;
-  if (refusesByte(result)) jobLimit_ = 0;
+  if (refusesByte(result)) jobOpen_ = false;
   return result;
 }
 
@@ -94,11 +86,11 @@ std::string BufferedPrinter::unreportedFailure() const {
 }
 
 void BufferedPrinter::onIdle() {
-  if (!jobOpen()) return;
+  if (!jobOpen_) return;
   std::uint8_t result = flush();
   if (!refusesByte(result)) {
     result = endJob();
-    jobLimit_ = 0;
+    jobOpen_ = false;
   }
   if (refusesByte(result)) heldFailure_ = result;
 }

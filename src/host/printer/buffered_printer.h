@@ -8,16 +8,14 @@
 // pace of whatever takes the bytes. A failure that only shows at an idle point is kept and
 // reported at the next byte, so no failure passes for success.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/control_codes.h"
 #include "host/printer/host_printer.h"
+#include "platform/control_codes.h"
 
 namespace tarvelin::host {
 
@@ -32,11 +30,9 @@ class BufferedPrinter : public HostPrinter {
 
   bool portPresent(std::uint8_t printer) override { return printer == kLpt1; }
   std::uint8_t initialisePort(std::uint8_t printer) override;
-  std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
-  // The bytes that only join the buffer are copied in together; the others (the first of a
-  // job, a form feed, the one that fills the buffer, the one that reports a held failure) go
-  // through printChar, so a run gives exactly what its bytes sent one by one would. A paced
-  // target gets the run in one delivery.
+  // A paced target gets the run in one delivery. A buffered one holds the bytes, except that
+  // the first of a job is let go alone, so that a target that cannot take the job says so at
+  // its first byte, and that a form feed or the byte that fills the buffer lets the buffer go.
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override;
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
@@ -59,28 +55,18 @@ class BufferedPrinter : public HostPrinter {
 
  private:
   std::uint8_t flush();
-  platform::PrintedRun printPaced(std::uint8_t printer, std::span<const std::uint8_t> bytes);
+  // Opens a job unless one is open; the ready status or the status of the failure.
+  std::uint8_t openJob();
   std::uint8_t takeHeldFailure();
-  bool jobOpen() const { return jobLimit_ != 0; }
-  // How many of `count` bytes for `printer`, from `bytes`, join the open job's buffer
-  // without filling it; a form feed never only joins.
-  std::size_t joining(std::uint8_t printer, const std::uint8_t* bytes, std::size_t count) const {
-    if (printer != kLpt1 || held_ + 1 >= jobLimit_) return 0;
-    count = std::min(count, jobLimit_ - 1 - held_);
-    const void* formFeed = std::memchr(bytes, kFormFeed, count);
-    return formFeed == nullptr ? count : static_cast<const std::uint8_t*>(formFeed) - bytes;
-  }
 
   bool paced_;
   std::size_t bufferBytes_;
   // The held bytes are the first held_ of the buffer, which keeps its full size.
   std::vector<std::uint8_t> buffer_;
   std::size_t held_ = 0;
-  // Not 0 while a job is open (the buffer's size, or 1 for a paced target) and 0 while none
-  // is, so that whether bytes only join the buffer is one comparison. A failure is only ever
-  // held while no job is open: the idle point that keeps it has ended the job, and the next
-  // job begins after it is reported.
-  std::size_t jobLimit_ = 0;
+  // A failure is only ever held while no job is open: the idle point that keeps it has ended
+  // the job, and the next job begins after it is reported.
+  bool jobOpen_ = false;
   std::uint8_t heldFailure_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <utility>
 
@@ -17,8 +18,9 @@ class NoPortPrinter final : public HostPrinter {
   std::uint8_t initialisePort(std::uint8_t) override {
     return platform::printer_status::kIoError | platform::printer_status::kTimeOut;
   }
-  std::uint8_t printChar(std::uint8_t, std::uint8_t) override {
-    return platform::printer_status::kIoError | platform::printer_status::kTimeOut;
+  platform::PrintedRun printChars(std::uint8_t, std::span<const std::uint8_t> bytes) override {
+    if (bytes.empty()) return {0, platform::printer_status::kReady};
+    return {0, platform::printer_status::kIoError | platform::printer_status::kTimeOut};
   }
   void onIdle() override {}
   std::string unavailableReason() const override { return reason_; }

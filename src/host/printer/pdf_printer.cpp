@@ -6,11 +6,11 @@
 #include <system_error>
 #include <utility>
 
-#include "pdf/font_lookup.h"
-#include "pdf/pdf_renderer.h"
 #include "host/printer/job_file.h"
 #include "host/printer/load_pdf_libraries.h"
 #include "host/printer/pdf_job.h"
+#include "pdf/font_lookup.h"
+#include "pdf/pdf_renderer.h"
 
 namespace tarvelin::host {
 namespace {
@@ -41,10 +41,6 @@ class PdfPrinter final : public HostPrinter {
 
   std::uint8_t initialisePort(std::uint8_t printer) override {
     return portPresent(printer) ? status::kReady : status::kIoError;
-  }
-
-  std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override {
-    return printChars(printer, std::span(&byte, 1)).status;
   }
 
   // The pages the bytes complete are drawn and written before the call returns.

@@ -13,11 +13,11 @@
 
 #include "case_names.h"
 #include "cups_server.h"
-#include "host/scoped_variable.h"
-#include "listing_printer.h"
 #include "host/printer/cups_pdf_printer.h"
 #include "host/printer/open_printer.h"
+#include "host/scoped_variable.h"
 #include "host/temp_dir.h"
+#include "listing_printer.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -296,7 +296,8 @@ TEST(CupsFrozenServerTest, AJobTheServerStopsTakingIsATimeOutAndTheNextListingPr
   ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
   // The job is open on the server before it freezes; then the bytes fill what the kernel
   // holds for the connection, and nobody takes more.
-  ASSERT_FALSE(platform::printer_status::refusesByte(printer->printChar(0, 0x0F)));
+  const std::uint8_t shiftIn = 0x0F;
+  ASSERT_FALSE(platform::printer_status::refusesByte(printer->printChars(0, {&shiftIn, 1}).status));
   server.freeze();
   const std::vector<std::uint8_t> block(64 * 1024, 'x');
   constexpr std::size_t kFarMoreThanTheKernelHolds = 64u << 20;
@@ -427,7 +428,8 @@ TEST_F(CupsPrinterTest, JobsAreNamedAfterTheListedFile) {
 TEST_F(CupsPrinterTest, LpPlusPdfMakesNoJobOfAListingThatPrintedNothing) {
   auto printer = openTarget("lp+pdf:raw");
   ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
-  ASSERT_EQ(printer->printChar(0, 0x0F), platform::printer_status::kReady);
+  const std::uint8_t shiftIn = 0x0F;
+  ASSERT_EQ(printer->printChars(0, {&shiftIn, 1}).status, platform::printer_status::kReady);
   printer->onIdle();
   EXPECT_EQ(printer->unreportedFailure(), "");
   ListingPrinter listing(*printer);

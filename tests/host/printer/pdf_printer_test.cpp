@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf_test_files.h"
 #include "host/printer/job_file.h"
+#include "pdf_test_files.h"
 
 namespace tarvelin::host {
 namespace {
@@ -37,13 +37,13 @@ class PdfPrinterTest : public ::testing::Test {
  protected:
   PdfPrinterTest() : dir(temp / "out"), printer(openPdfPrinter(dir, {})) {}
 
-  // Sends every byte; false as soon as one is not taken.
+  // Sends the bytes; false when one is not taken.
   bool print(const std::vector<std::uint8_t>& bytes) {
-    for (std::uint8_t byte : bytes) {
-      if (printer->printChar(0, byte) != status::kReady) return false;
-    }
-    return true;
+    const platform::PrintedRun run = printer->printChars(0, bytes);
+    return run.accepted == bytes.size() && run.status == status::kReady;
   }
+  // A single byte, as a run of one.
+  std::uint8_t printByte(std::uint8_t byte) { return printer->printChars(0, {&byte, 1}).status; }
 
   std::vector<std::filesystem::path> files() const {
     std::vector<std::filesystem::path> found;
@@ -104,8 +104,8 @@ TEST_F(PdfPrinterTest, IdleWithoutBytesWritesNothing) {
 
 TEST_F(PdfPrinterTest, AJobCannotStartWhereNoFileCanBeMade) {
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(printer->printChar(0, 0x0F), status::kIoError);
-  EXPECT_EQ(printer->printChar(0, 'X'), status::kIoError);
+  EXPECT_EQ(printByte(0x0F), status::kIoError);
+  EXPECT_EQ(printByte('X'), status::kIoError);
 
   std::filesystem::create_directory(dir);
   ASSERT_TRUE(print(listingBytes({"10 AFTER"})));
@@ -123,7 +123,7 @@ TEST_F(PdfPrinterTest, AJobWhosePdfIsLostAnswersTheNextByteWithAnIoError) {
   printer->onIdle();
   std::filesystem::create_directory(dir);
 
-  EXPECT_EQ(printer->printChar(0, 0x0F), status::kIoError);
+  EXPECT_EQ(printByte(0x0F), status::kIoError);
   ASSERT_TRUE(print(listingBytes({"10 NEXT"})));
   printer->onIdle();
   const auto written = files();
@@ -205,7 +205,8 @@ TEST(PdfPrinterOpenTest, ADirectoryThatIsAFileLeavesLpt1WithoutAPort) {
   EXPECT_FALSE(printer->portPresent(0));
   EXPECT_NE(printer->unavailableReason().find(file.string()), std::string::npos)
       << printer->unavailableReason();
-  EXPECT_NE(printer->printChar(0, 'A'), status::kReady);
+  const std::uint8_t byte = 'A';
+  EXPECT_NE(printer->printChars(0, {&byte, 1}).status, status::kReady);
 }
 
 // A closed temporary file under the name given.

@@ -16,8 +16,9 @@ class RecordingPrinter final : public host::HostPrinter {
   std::uint8_t initialisePort(std::uint8_t number) override {
     return vm_.printer().initialisePort(number);
   }
-  std::uint8_t printChar(std::uint8_t number, std::uint8_t byte) override {
-    return vm_.printer().printChar(number, byte);
+  platform::PrintedRun printChars(std::uint8_t number,
+                                  std::span<const std::uint8_t> bytes) override {
+    return vm_.printer().printChars(number, bytes);
   }
   void onIdle() override {}
   const std::string& printed() const { return vm_.printed(); }

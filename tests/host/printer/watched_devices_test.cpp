@@ -21,10 +21,6 @@ class LoggingPrinter final : public platform::Printer {
   explicit LoggingPrinter(Log& log) : log_(log) {}
   bool portPresent(std::uint8_t) override { return true; }
   std::uint8_t initialisePort(std::uint8_t) override { return platform::printer_status::kReady; }
-  std::uint8_t printChar(std::uint8_t, std::uint8_t byte) override {
-    log_.push_back(std::string("byte ") + static_cast<char>(byte));
-    return platform::printer_status::kReady;
-  }
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override {
     log_.push_back("run " + std::string(bytes.begin(), bytes.end()) + " to " +

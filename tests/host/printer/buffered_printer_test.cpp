@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,32 +54,34 @@ struct Step {
   std::uint8_t printer = 0;
 };
 
-struct RunCase {
-  std::string name;
-  std::size_t bufferBytes;
-  std::uint8_t beginStatus;
-  std::deque<std::uint8_t> deliveries;
-  std::vector<Step> steps;
-  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class BufferedRunTest : public ::testing::TestWithParam<RunCase> {};
-
 struct Result {
   std::size_t accepted;
   std::uint8_t refusal;  // the status when the run was refused, 0 when it was taken whole
   bool operator==(const Result&) const = default;
+  friend void PrintTo(const Result& r, std::ostream* os) {
+    *os << r.accepted << " accepted, refusal " << int{r.refusal};
+  }
 };
 
-struct Replay {
-  std::vector<std::string> log;
+// What a target whose job start and deliveries answer from a script does with the runs:
+// the calls it makes of the target and what each run comes to.
+struct FailureCase {
+  std::string name;
+  std::size_t bufferBytes;
+  std::uint8_t beginStatus;
+  std::deque<std::uint8_t> deliveries;  // then ready
+  std::vector<Step> steps;
+  std::vector<std::string> calls;
   std::vector<Result> results;  // per run
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// The case with each run sent whole, or byte by byte the way the default run does it.
-Replay replay(const RunCase& c, bool whole) {
+class BufferedFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(BufferedFailureTest, ReportsEachFailureAtTheByteItBelongsTo) {
+  const FailureCase& c = GetParam();
   ScriptedTarget target(c.bufferBytes, c.beginStatus, c.deliveries);
-  Replay out;
+  std::vector<Result> results;
   for (const Step& step : c.steps) {
     if (step.idle) {
       target.onIdle();
@@ -86,92 +89,83 @@ Replay replay(const RunCase& c, bool whole) {
     }
     const std::span<const std::uint8_t> bytes(
         reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size());
-    const platform::PrintedRun run =
-        whole ? target.printChars(step.printer, bytes)
-              : target.platform::Printer::printChars(step.printer, bytes);
-    const std::uint8_t refusal =
-        platform::printer_status::refusesByte(run.status) ? run.status : std::uint8_t{0};
-    out.results.push_back({run.accepted, refusal});
+    const platform::PrintedRun run = target.printChars(step.printer, bytes);
+    const bool refused = platform::printer_status::refusesByte(run.status);
+    results.push_back({run.accepted, refused ? run.status : std::uint8_t{0}});
   }
-  out.log = target.log;
-  return out;
-}
-
-TEST_P(BufferedRunTest, GivesWhatTheBytesOneByOneGive) {
-  const Replay whole = replay(GetParam(), true);
-  const Replay single = replay(GetParam(), false);
-  EXPECT_EQ(whole.log, single.log);
-  EXPECT_EQ(whole.results, single.results);
+  EXPECT_EQ(target.log, c.calls);
+  EXPECT_EQ(results, c.results);
+  EXPECT_EQ(target.unreportedFailure(), "");
 }
 
 const std::string kLong(23, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BufferedRunTest,
-    ::testing::Values(
-        RunCase{"ShortRunsThenIdle", 8, kReady, {}, {{"abc"}, {"de"}, {"", true}}},
-        RunCase{"RunFillingTheBufferExactly", 8, kReady, {}, {{"abcdefgh"}, {"", true}}},
-        RunCase{"RunOneShortOfFull", 8, kReady, {}, {{"abcdefg"}, {"h"}, {"i"}, {"", true}}},
-        RunCase{"RunOfSeveralBuffers", 8, kReady, {}, {{kLong}, {"", true}}},
-        RunCase{"DeliveryFailsInsideARun",
-                8,
-                kReady,
-                {kReady, kIoError},
-                {{kLong}, {"after"}, {"", true}}},
-        RunCase{"IdleFailureHeldForTheNextRun",
-                8,
-                kReady,
-                {kTimeOut},
-                {{"abc"}, {"", true}, {"defg"}, {"", true}}},
-        RunCase{"JobThatCannotBegin", 8, kIoError, {}, {{"abc"}, {"", true}}},
-        RunCase{"AnotherPrinterNumber", 8, kReady, {}, {{"abc", false, 1}, {"", true}}},
-        RunCase{"EmptyRun", 8, kReady, {}, {{""}, {"a"}, {"", true}}},
-        RunCase{"LinesWithTheirEnds", 16, kReady, {}, {{"ab\r\n"}, {"cde\r\n"}, {"", true}}},
-        RunCase{
-            "LineWhoseEndFillsTheBuffer", 8, kReady, {}, {{"ab"}, {"cdef\r\n"}, {"g"}, {"", true}}},
-        RunCase{"LineWhoseEndCrossesTheBuffer", 8, kReady, {}, {{"abc"}, {"defg\r\n"}, {"", true}}},
-        RunCase{"LineThatBeginsAJob", 8, kReady, {}, {{"abc\r\n"}, {"", true}}},
-        RunCase{"DeliveryFailsAtALineEnd",
-                8,
-                kReady,
-                {kIoError},
-                {{"abcdef\r\n"}, {"after\r\n"}, {"", true}}},
-        RunCase{"HeldFailureBeforeALine",
-                8,
-                kReady,
-                {kTimeOut},
-                {{"abc"}, {"", true}, {"de\r\n"}, {"", true}}},
-        RunCase{"LineForAnotherPrinter", 8, kReady, {}, {{"a"}, {"bc\r\n", false, 1}, {"", true}}},
-        RunCase{"EndsOfOneAndOfThreeBytes",
-                16,
-                kReady,
-                {},
-                {{"a"}, {"bc\r"}, {"de\r\n\x0c"}, {"", true}}},
-        RunCase{"EmptyLinesWithTheirEnds", 8, kReady, {}, {{"a"}, {"\r\n"}, {"\r\n"}, {"", true}}},
-        RunCase{"LinesOfSeveralLengths",
-                64,
-                kReady,
-                {},
-                {{"ab\r\n"}, {std::string(40, 'c') + "\r\n"}, {"\r\n"}, {"", true}}},
-        RunCase{"ControlBytesJoinLikeAnyOther",
-                64,
-                kReady,
-                {},
-                {{"ab\r\n"},
-                 {std::string(20, 'd') + "\r" + std::string(20, 'e') + "\r\n"},
-                 {"fg"},
-                 {"", true}}},
-        RunCase{"ControlByteWhereTheBufferIsFull",
-                8,
-                kReady,
-                {},
-                {{"abcdef"}, {"g\x0ch\r\n"}, {"i"}, {"", true}}},
-        RunCase{"LongEndThatFillsTheBuffer",
-                8,
-                kReady,
-                {},
-                {{"abc"}, {"de\r\n\x0c"}, {"f"}, {"", true}}}),
+    Cases, BufferedFailureTest,
+    ::testing::Values(FailureCase{"DeliveryFailsInsideARun",
+                                  8,
+                                  kReady,
+                                  {kReady, kIoError},
+                                  {{kLong}, {"after"}, {"", true}},
+                                  {"begin", "deliver x", "deliver xxxxxxxx", "begin", "deliver a",
+                                   "deliver fter", "end"},
+                                  {{8, kIoError}, {5, 0}}},
+                      FailureCase{
+                          "FirstByteOfAJobRefused",
+                          8,
+                          kReady,
+                          {kIoError},
+                          {{"abcdef\r\n"}, {"after\r\n"}, {"", true}},
+                          {"begin", "deliver a", "begin", "deliver a", "deliver fter\r\n", "end"},
+                          {{0, kIoError}, {7, 0}}},
+                      FailureCase{"IdleFailureReportedByTheNextRun",
+                                  8,
+                                  kReady,
+                                  {kReady, kTimeOut},
+                                  {{"abc"}, {"", true}, {"defg"}, {"h"}, {"", true}},
+                                  {"begin", "deliver a", "deliver bc", "begin", "deliver h", "end"},
+                                  {{3, 0}, {0, kTimeOut}, {1, 0}}},
+                      FailureCase{"JobThatCannotBegin",
+                                  8,
+                                  kIoError,
+                                  {},
+                                  {{"abc"}, {"", true}, {"d"}},
+                                  {"begin", "begin"},
+                                  {{0, kIoError}, {0, kIoError}}},
+                      FailureCase{"AnotherPrinterNumber",
+                                  8,
+                                  kReady,
+                                  {},
+                                  {{"abc", false, 1}, {"", true}},
+                                  {},
+                                  {{0, kIoError | kTimeOut}}},
+                      FailureCase{"EmptyRunSendsNothing",
+                                  8,
+                                  kReady,
+                                  {},
+                                  {{""}, {"a"}, {""}, {"", true}},
+                                  {"begin", "deliver a", "end"},
+                                  {{0, 0}, {1, 0}, {0, 0}}},
+                      FailureCase{"PacedDeliveryFailureEndsTheJob",
+                                  host::BufferedPrinter::kPaced,
+                                  kReady,
+                                  {kIoError},
+                                  {{"abc"}, {"de"}, {"", true}},
+                                  {"begin", "deliver abc", "begin", "deliver de", "end"},
+                                  {{0, kIoError}, {2, 0}}}),
     test_names::CaseName());
+
+TEST(BufferedPrinterTest, AFailureAtTheLastIdlePointIsToldUntilAByteReportsIt) {
+  ScriptedTarget target(8, kReady, {kReady, kIoError});
+  const std::string bytes = "abc";
+  const std::span<const std::uint8_t> run(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                          bytes.size());
+  ASSERT_EQ(target.printChars(0, run).accepted, 3u);
+  target.onIdle();
+  EXPECT_EQ(target.unreportedFailure(), "the printer target could not be written");
+  EXPECT_EQ(target.printChars(0, run).status, kIoError);
+  EXPECT_EQ(target.unreportedFailure(), "");
+}
 
 // Where the bytes are written out and their result waited for: each step lists the calls the
 // target got while the step ran, so a byte that is held back shows as a step with none.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +32,8 @@
 #include "fifo_reader.h"
 #include "host/temp_dir.h"
 #include "host/tmux_pane.h"
-#include "listing_files.h"
 #include "host/unique_fd.h"
+#include "listing_files.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {
@@ -280,10 +281,14 @@ TEST_F(TerminalSignalTest, SuspendedWhileThePrinterWaitsAndResumedTheListingGoes
   std::thread printer([&] { drained = reader->drainToTheEnd(); });
   const bool backAtThePrompt = waitForFreshPrompt(pane);
   if (backAtThePrompt) pane.press({"Enter"});
-  if (backAtThePrompt) pane.type("stty -g > after; echo done\n");
-  const bool ended = pane.waitForRow("done");
+  // What is typed while the program runs is the program's to read, so the shell's command
+  // waits until the program has gone.
+  const bool gone = backAtThePrompt && pane.waitUntil([&] { return pane.childOfShell() == 0; });
+  if (gone) pane.type("stty -g > after; echo done\n");
+  const bool ended = gone && pane.waitForRow("done");
   printer.join();
   ASSERT_TRUE(backAtThePrompt) << pane.picture();
+  ASSERT_TRUE(gone) << pane.picture();
   ASSERT_TRUE(ended) << pane.picture();
   ASSERT_TRUE(drained);
   expectTerminalModeRestored(pane.readFile("before"), pane.readFile("after"));
@@ -325,6 +330,10 @@ class PtyReader {
     terminal_.reset(terminalFd);
     name_ = name;
     ::fcntl(controller_.get(), F_SETFL, O_NONBLOCK);
+    // Kept from the tmux server started after it, which would otherwise hold the terminal
+    // end open for as long as it runs.
+    ::fcntl(controller_.get(), F_SETFD, FD_CLOEXEC);
+    ::fcntl(terminal_.get(), F_SETFD, FD_CLOEXEC);
   }
   ~PtyReader() { stop(); }
 
@@ -357,16 +366,16 @@ class PtyReader {
       }
     }
     ::fcntl(terminal_.get(), F_SETFL, flags);
+    // All of it comes through, however late the kernel moves it.
     std::size_t read = 0;
     char buffer[4096];
-    for (int empty = 0; empty < 10;) {
+    const auto giveUp = std::chrono::steady_clock::now() + FifoReader::kPatience;
+    while (read < written && std::chrono::steady_clock::now() < giveUp) {
       const ssize_t n = ::read(controller_.get(), buffer, sizeof buffer);
       if (n > 0) {
         read += static_cast<std::size_t>(n);
-        empty = 0;
       } else {
-        ++empty;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
     EXPECT_EQ(read, written);
@@ -402,19 +411,24 @@ class PtyReader {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
   }
-  // Takes what is left (after stop()), until nothing more has come for a while.
-  void drainRest() {
+  // Takes what is left (after stop(), once the program has closed the pty): with the
+  // terminal end closed here too, a read finds the end of what was written, the bytes still
+  // on their way included. False if the end never comes.
+  bool drainRest() {
+    terminal_.reset();
     char buffer[4096];
-    for (int empty = 0; empty < 20;) {
+    const auto giveUp = std::chrono::steady_clock::now() + FifoReader::kPatience;
+    while (std::chrono::steady_clock::now() < giveUp) {
       const ssize_t n = ::read(controller_.get(), buffer, sizeof buffer);
       if (n > 0) {
         received_.append(buffer, static_cast<std::size_t>(n));
-        empty = 0;
+      } else if (n == 0 || errno == EIO) {
+        return true;
       } else {
-        ++empty;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
+    return false;
   }
   std::size_t receivedSize() {
     const std::lock_guard lock(mutex_);
@@ -487,9 +501,10 @@ TEST_F(TerminalSignalTest, APtyReadSlowlyKeepsTheProgressLineAndTheAbortKeyAtIts
   if (backAtThePrompt) pane.press({"Enter"});
   const bool ended = pane.waitForText("exit status 0");
   pty.stop();
-  pty.drainRest();
+  const bool drained = ended && pty.drainRest();
   ASSERT_TRUE(backAtThePrompt) << pane.picture();
   ASSERT_TRUE(ended) << pane.picture();
+  ASSERT_TRUE(drained);
   expectTerminalModeRestored(pane);
 
   // At most the rest of the line that was being written past what the kernel held, and the

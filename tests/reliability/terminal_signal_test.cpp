@@ -88,6 +88,13 @@ int lineNumberAt(const std::string& stream, std::size_t offset) {
   }
 }
 
+// The start-up screen's prompt with nothing typed, and no listing's progress below it.
+bool showsAFreshPrompt(const std::vector<std::string>& rows) {
+  const std::string prompt(kFileNamePrompt);
+  return rowOf(rows, kPromptRow) == prompt.substr(0, prompt.find_last_not_of(' ') + 1) &&
+         rowOf(rows, kProgressRow).empty();
+}
+
 void expectTerminalModeRestored(const std::string& before, const std::string& after) {
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
@@ -129,13 +136,7 @@ class TerminalSignalTest : public ::testing::Test {
     return rig.vm.printed();
   }
 
-  static bool waitForFreshPrompt(TmuxPane& pane) {
-    return pane.waitFor([](const std::vector<std::string>& rows) {
-      const std::string prompt(kFileNamePrompt);
-      return rowOf(rows, kPromptRow) == prompt.substr(0, prompt.find_last_not_of(' ') + 1) &&
-             rowOf(rows, kProgressRow).empty();
-    });
-  }
+  static bool waitForFreshPrompt(TmuxPane& pane) { return pane.waitFor(showsAFreshPrompt); }
 
   // Starts the listing and returns once the program waits for the printer in the middle of
   // it: the test has read part of it and then stopped reading, and the pipe is full.
@@ -454,17 +455,17 @@ class PtyReader {
 };
 
 // Returns once the key typed last waits in the input of the program's terminal, or the
-// program has taken it already (it was at a key test before it had to wait for the printer),
-// or after a while in any case.
+// program has taken it already: it was at a key test before it had to wait for the printer,
+// and the listing it ended has given way to the prompt. (Had the form feed after it to wait
+// for the printer, neither shows, and the wait ends at the pane's patience.)
 void letTheKeyArrive(TmuxPane& pane) {
   const std::string input = "/proc/" + std::to_string(pane.childOfShell()) + "/fd/0";
   const host::UniqueFd terminal(::open(input.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK));
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  int waiting = 0;
-  while (terminal.valid() && std::chrono::steady_clock::now() < giveUp &&
-         !(::ioctl(terminal.get(), FIONREAD, &waiting) == 0 && waiting > 0)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  pane.waitUntil([&] {
+    int waiting = 0;
+    return !terminal.valid() || (::ioctl(terminal.get(), FIONREAD, &waiting) == 0 && waiting > 0) ||
+           showsAFreshPrompt(pane.rows());
+  });
 }
 
 TEST_F(TerminalSignalTest, APtyReadSlowlyKeepsTheProgressLineAndTheAbortKeyAtItsPace) {

@@ -88,7 +88,6 @@ class Driver {
   void showErrorScreen();
 
   void clearVariables() { vars_ = DriverVariables{}; }
-  const DriverVariables& variables() const { return vars_; }
 
  private:
   void showStartupScreen();

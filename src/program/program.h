@@ -38,7 +38,6 @@ class Program final : private ProgramParts, private ReportScreen {
   Keyboard& keyboard() { return keyboard_; }
   LineEntry& lineEntry() { return lineEntry_; }
   Devices& devices() { return devices_; }
-  PrinterOutput& printerOutput() { return printer_; }
   Driver& driver() { return driver_; }
 
  private:

@@ -5,12 +5,21 @@
 
 namespace tarvelin {
 
+namespace {
+
+TextStorage storageFor(const RuntimeOptions& options) {
+  if (!options.textArea.empty()) return TextStorage(options.textArea);
+  return TextStorage(options.textStorageBytes);
+}
+
+}  // namespace
+
 Runtime::Runtime(platform::Platform& platform, ProgramParts& parts, ReportScreen& screen,
                  RuntimeOptions options)
     : platform_(platform),
       parts_(parts),
       screen_(screen),
-      storage_(options.textStorageBytes),
+      storage_(storageFor(options)),
       reports_(screen, *this) {
   storage_.setReporter(&reports_);
 }

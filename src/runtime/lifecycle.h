@@ -6,6 +6,8 @@
 // reached through ProgramParts.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "platform/platform.h"
 #include "runtime/break_flag.h"
@@ -36,6 +38,8 @@ class ProgramParts {
 
 struct RuntimeOptions {
   std::size_t textStorageBytes = TextStorage::kDefaultCapacity;
+  // Memory of the caller's that holds the texts instead, when it is not empty.
+  std::span<std::uint8_t> textArea = {};
 };
 
 class Runtime final : public ProgramControl, public platform::InterruptHandlers {

@@ -30,8 +30,12 @@ bool operator==(const TextValue& a, const TextValue& b) {
 }
 
 TextStorage::TextStorage(std::size_t capacity)
-    : arena_(new std::uint8_t[std::min(capacity, kMaxCapacity)]()),
+    : ownArea_(new std::uint8_t[std::min(capacity, kMaxCapacity)]()),
+      arena_(ownArea_.get()),
       capacity_(std::min(capacity, kMaxCapacity)) {}
+
+TextStorage::TextStorage(std::span<std::uint8_t> area)
+    : arena_(area.data()), capacity_(std::min(area.size(), kMaxCapacity)) {}
 
 TextValue TextStorage::makeWithChecks(Bytes bytes) {
   reportPendingFault();
@@ -42,7 +46,7 @@ TextValue TextStorage::makeWithChecks(Bytes bytes) {
   // The source may itself be a stored text, which compaction would move under it.
   std::array<std::uint8_t, kMaxTextLength> scratch;
   if (top_ + need > capacity_) {
-    if (bytes.data() >= arena_.get() && bytes.data() < arena_.get() + top_) {
+    if (bytes.data() >= arena_ && bytes.data() < arena_ + top_) {
       std::copy(bytes.begin(), bytes.end(), scratch.begin());
       bytes = Bytes(scratch.data(), bytes.size());
     }
@@ -109,7 +113,7 @@ void TextStorage::compact() {
   std::size_t from = 0;
   std::size_t to = 0;
   std::size_t liveBlocks = 0;
-  std::uint8_t* const arena = arena_.get();
+  std::uint8_t* const arena = arena_;
   while (from < top_) {
     if (from + kHeaderBytes > top_) fail(InternalError::StringSpaceCorruptDuringGc);
     const std::size_t length = arena[from];
@@ -170,16 +174,6 @@ void TextStorage::fail(InternalError kind) {
   reporter_->reportInternalError(kind);
   // A reporter that returned anyway must not let the damaged storage be used further.
   throw std::logic_error("internal error report returned");
-}
-
-void TextStorage::damageBackReferenceForTest(const TextValue& text) {
-  if (!holds(text)) return;
-  arena_[text.descriptor_->offset + 1] ^= 0x5A;
-}
-
-void TextStorage::damageBlockLengthForTest(const TextValue& text) {
-  if (!holds(text)) return;
-  arena_[text.descriptor_->offset] ^= 0x40;
 }
 
 }  // namespace tarvelin

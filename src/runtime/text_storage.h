@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -108,7 +109,12 @@ class TextStorage {
   static constexpr std::size_t kDefaultCapacity = 40 * 1024;
   static constexpr std::size_t kMaxCapacity = 64 * 1024;
 
+  // The texts in a storage area of its own, `capacity` bytes long.
   explicit TextStorage(std::size_t capacity = kDefaultCapacity);
+  // The texts in memory its owner gives it and keeps beyond the storage's life, as a data
+  // segment holds them among the rest of a program's data: what else writes there meets the
+  // storage's checks. Only the first kMaxCapacity bytes are used.
+  explicit TextStorage(std::span<std::uint8_t> area);
   TextStorage(const TextStorage&) = delete;
   TextStorage& operator=(const TextStorage&) = delete;
 
@@ -136,10 +142,6 @@ class TextStorage {
   std::size_t liveTexts() const { return liveTexts_; }
   std::size_t bytesInUse() const { return top_ - deadBytes_ - (runEnd_ - runStart_); }
 
-  // Damage the bookkeeping of `text`, for the tests of the checks.
-  void damageBackReferenceForTest(const TextValue& text);
-  void damageBlockLengthForTest(const TextValue& text);
-
  private:
   friend class TextValue;
   // A block is its header (the length, then the descriptor number + 1 in 16 bits, low byte
@@ -160,7 +162,7 @@ class TextStorage {
   }
 
   std::uint32_t headerAt(std::size_t offset) const {
-    const std::uint8_t* const block = arena_.get() + offset;
+    const std::uint8_t* const block = arena_ + offset;
     return headerWord(block[0], block[1] | std::uint32_t{block[2]} << 8);
   }
 
@@ -184,14 +186,12 @@ class TextStorage {
   void releaseOrphanOrFault(Descriptor& d) noexcept;
   void startRun(std::size_t offset, std::size_t end) noexcept;
   void closeRun() noexcept;
-  bool holds(const TextValue& text) const {
-    return text.descriptor_ != nullptr && text.descriptor_->storage == this &&
-           text.descriptor_->inUse();
-  }
   void compact();
   [[noreturn]] void fail(InternalError kind);
 
-  std::unique_ptr<std::uint8_t[]> arena_;
+  // Null when the area is the owner's.
+  std::unique_ptr<std::uint8_t[]> ownArea_;
+  std::uint8_t* arena_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t top_ = 0;
   // Dead bytes outside the latest run.
@@ -243,7 +243,7 @@ inline TextValue TextStorage::make(Bytes bytes) {
 inline TextValue TextStorage::place(Bytes bytes, Descriptor& d) {
   const std::size_t size = bytes.size();
   const std::size_t offset = top_;
-  std::uint8_t* const block = arena_.get() + offset;
+  std::uint8_t* const block = arena_ + offset;
   const std::uint32_t owner = d.number + 1u;
   block[0] = static_cast<std::uint8_t>(size);
   block[1] = static_cast<std::uint8_t>(owner & 0xFF);

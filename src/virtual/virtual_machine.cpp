@@ -99,7 +99,7 @@ bool VirtualMachine::keyAvailable() {
     idlePolls_ = 0;
     return true;
   }
-  if (++idlePolls_ > idlePollLimit_) {
+  if (++idlePolls_ > kIdlePollLimit) {
     throw ScriptExhausted("the program keeps polling an empty keyboard");
   }
   return false;

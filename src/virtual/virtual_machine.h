@@ -100,8 +100,6 @@ class VirtualMachine final : public Platform,
   // Called at every key test, before it is answered: the place to look at the screen while
   // the program runs (the listing polls once per line, the error screen while it waits).
   void onKeyTest(std::function<void()> observer) { keyTestObserver_ = std::move(observer); }
-  // Consecutive empty key tests after which the script counts as exhausted.
-  void setIdlePollLimit(std::size_t limit) { idlePollLimit_ = limit; }
 
   // ---- the clock and the speaker ----
   std::uint64_t now() const { return ticks_; }
@@ -197,7 +195,8 @@ class VirtualMachine final : public Platform,
   std::deque<QueuedKey> keys_;
   std::function<void()> keyTestObserver_;
   std::size_t idlePolls_ = 0;
-  std::size_t idlePollLimit_ = 100000;
+  // Consecutive empty key tests after which the script counts as exhausted.
+  static constexpr std::size_t kIdlePollLimit = 100000;
 
   std::uint64_t ticks_ = 0;
   std::vector<ToneEvent> tones_;

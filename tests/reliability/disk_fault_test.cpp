@@ -84,8 +84,8 @@ TEST_P(ReadFaultTest, TheListingEndsAsOnTheTestMachineAndTheDiskStaysUsable) {
   const ReadFault& fault = GetParam();
   struct stat bigFile {};
   ASSERT_EQ(::stat((dir / "d" / "big.txt").c_str(), &bigFile), 0);
-  host::HostDisk disk(drives);
-  disk.setReadAtForTest([&](int fd, void* buffer, std::size_t count, off_t offset) -> ssize_t {
+  const host::ReadAt faultyRead = [&](int fd, void* buffer, std::size_t count,
+                                      off_t offset) -> ssize_t {
     struct stat file {};
     if (::fstat(fd, &file) == 0 && file.st_ino == bigFile.st_ino) {
       int error = 0;
@@ -97,7 +97,8 @@ TEST_P(ReadFaultTest, TheListingEndsAsOnTheTestMachineAndTheDiskStaysUsable) {
       count = asked;
     }
     return ::pread(fd, buffer, count, offset);
-  });
+  };
+  host::HostDisk disk(drives, host::LineEnds::Auto, {.readAt = faultyRead});
   Rig rig(&disk);
   const std::size_t descriptors = openDescriptors();
   std::vector<std::size_t> filesOpenAtPrompts;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +32,8 @@
 #include "fifo_reader.h"
 #include "host/temp_dir.h"
 #include "host/tmux_pane.h"
-#include "listing_files.h"
 #include "host/unique_fd.h"
+#include "listing_files.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {
@@ -87,6 +88,13 @@ int lineNumberAt(const std::string& stream, std::size_t offset) {
   }
 }
 
+// The start-up screen's prompt with nothing typed, and no listing's progress below it.
+bool showsAFreshPrompt(const std::vector<std::string>& rows) {
+  const std::string prompt(kFileNamePrompt);
+  return rowOf(rows, kPromptRow) == prompt.substr(0, prompt.find_last_not_of(' ') + 1) &&
+         rowOf(rows, kProgressRow).empty();
+}
+
 void expectTerminalModeRestored(const std::string& before, const std::string& after) {
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
@@ -128,13 +136,7 @@ class TerminalSignalTest : public ::testing::Test {
     return rig.vm.printed();
   }
 
-  static bool waitForFreshPrompt(TmuxPane& pane) {
-    return pane.waitFor([](const std::vector<std::string>& rows) {
-      const std::string prompt(kFileNamePrompt);
-      return rowOf(rows, kPromptRow) == prompt.substr(0, prompt.find_last_not_of(' ') + 1) &&
-             rowOf(rows, kProgressRow).empty();
-    });
-  }
+  static bool waitForFreshPrompt(TmuxPane& pane) { return pane.waitFor(showsAFreshPrompt); }
 
   // Starts the listing and returns once the program waits for the printer in the middle of
   // it: the test has read part of it and then stopped reading, and the pipe is full.
@@ -280,10 +282,14 @@ TEST_F(TerminalSignalTest, SuspendedWhileThePrinterWaitsAndResumedTheListingGoes
   std::thread printer([&] { drained = reader->drainToTheEnd(); });
   const bool backAtThePrompt = waitForFreshPrompt(pane);
   if (backAtThePrompt) pane.press({"Enter"});
-  if (backAtThePrompt) pane.type("stty -g > after; echo done\n");
-  const bool ended = pane.waitForRow("done");
+  // What is typed while the program runs is the program's to read, so the shell's command
+  // waits until the program has gone.
+  const bool gone = backAtThePrompt && pane.waitUntil([&] { return pane.childOfShell() == 0; });
+  if (gone) pane.type("stty -g > after; echo done\n");
+  const bool ended = gone && pane.waitForRow("done");
   printer.join();
   ASSERT_TRUE(backAtThePrompt) << pane.picture();
+  ASSERT_TRUE(gone) << pane.picture();
   ASSERT_TRUE(ended) << pane.picture();
   ASSERT_TRUE(drained);
   expectTerminalModeRestored(pane.readFile("before"), pane.readFile("after"));
@@ -325,6 +331,10 @@ class PtyReader {
     terminal_.reset(terminalFd);
     name_ = name;
     ::fcntl(controller_.get(), F_SETFL, O_NONBLOCK);
+    // Kept from the tmux server started after it, which would otherwise hold the terminal
+    // end open for as long as it runs.
+    ::fcntl(controller_.get(), F_SETFD, FD_CLOEXEC);
+    ::fcntl(terminal_.get(), F_SETFD, FD_CLOEXEC);
   }
   ~PtyReader() { stop(); }
 
@@ -357,16 +367,16 @@ class PtyReader {
       }
     }
     ::fcntl(terminal_.get(), F_SETFL, flags);
+    // All of it comes through, however late the kernel moves it.
     std::size_t read = 0;
     char buffer[4096];
-    for (int empty = 0; empty < 10;) {
+    const auto giveUp = std::chrono::steady_clock::now() + FifoReader::kPatience;
+    while (read < written && std::chrono::steady_clock::now() < giveUp) {
       const ssize_t n = ::read(controller_.get(), buffer, sizeof buffer);
       if (n > 0) {
         read += static_cast<std::size_t>(n);
-        empty = 0;
       } else {
-        ++empty;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
     EXPECT_EQ(read, written);
@@ -402,19 +412,24 @@ class PtyReader {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
   }
-  // Takes what is left (after stop()), until nothing more has come for a while.
-  void drainRest() {
+  // Takes what is left (after stop(), once the program has closed the pty): with the
+  // terminal end closed here too, a read finds the end of what was written, the bytes still
+  // on their way included. False if the end never comes.
+  bool drainRest() {
+    terminal_.reset();
     char buffer[4096];
-    for (int empty = 0; empty < 20;) {
+    const auto giveUp = std::chrono::steady_clock::now() + FifoReader::kPatience;
+    while (std::chrono::steady_clock::now() < giveUp) {
       const ssize_t n = ::read(controller_.get(), buffer, sizeof buffer);
       if (n > 0) {
         received_.append(buffer, static_cast<std::size_t>(n));
-        empty = 0;
+      } else if (n == 0 || errno == EIO) {
+        return true;
       } else {
-        ++empty;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
+    return false;
   }
   std::size_t receivedSize() {
     const std::lock_guard lock(mutex_);
@@ -440,17 +455,17 @@ class PtyReader {
 };
 
 // Returns once the key typed last waits in the input of the program's terminal, or the
-// program has taken it already (it was at a key test before it had to wait for the printer),
-// or after a while in any case.
+// program has taken it already: it was at a key test before it had to wait for the printer,
+// and the listing it ended has given way to the prompt. (Had the form feed after it to wait
+// for the printer, neither shows, and the wait ends at the pane's patience.)
 void letTheKeyArrive(TmuxPane& pane) {
   const std::string input = "/proc/" + std::to_string(pane.childOfShell()) + "/fd/0";
   const host::UniqueFd terminal(::open(input.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK));
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  int waiting = 0;
-  while (terminal.valid() && std::chrono::steady_clock::now() < giveUp &&
-         !(::ioctl(terminal.get(), FIONREAD, &waiting) == 0 && waiting > 0)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  pane.waitUntil([&] {
+    int waiting = 0;
+    return !terminal.valid() || (::ioctl(terminal.get(), FIONREAD, &waiting) == 0 && waiting > 0) ||
+           showsAFreshPrompt(pane.rows());
+  });
 }
 
 TEST_F(TerminalSignalTest, APtyReadSlowlyKeepsTheProgressLineAndTheAbortKeyAtItsPace) {
@@ -487,9 +502,10 @@ TEST_F(TerminalSignalTest, APtyReadSlowlyKeepsTheProgressLineAndTheAbortKeyAtIts
   if (backAtThePrompt) pane.press({"Enter"});
   const bool ended = pane.waitForText("exit status 0");
   pty.stop();
-  pty.drainRest();
+  const bool drained = ended && pty.drainRest();
   ASSERT_TRUE(backAtThePrompt) << pane.picture();
   ASSERT_TRUE(ended) << pane.picture();
+  ASSERT_TRUE(drained);
   expectTerminalModeRestored(pane);
 
   // At most the rest of the line that was being written past what the kernel held, and the

@@ -1,7 +1,10 @@
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "program/program_fixture.h"
 #include "runtime/errors.h"
+#include "stray_writes.h"
 
 namespace tarvelin::testing {
 namespace {
@@ -121,15 +124,29 @@ TEST_F(ProgramTest, TextTooBigForTheStorageIsOutOfStringSpace) {
   std::string shown;
   listThenEnd("big.txt");
   keepErrorRow(shown);
-  EXPECT_EQ(run(RuntimeOptions{200}), ExitKind::Normal);
+  EXPECT_EQ(run(RuntimeOptions{.textStorageBytes = 200}), ExitKind::Normal);
   EXPECT_EQ(shown, errorLine(14));
 }
 
-TEST_F(ProgramTest, StorageDamagedAtAReleaseEndsWithTheInternalReport) {
-  program = std::make_unique<Program>(vm);
+// The program's texts in memory the test holds, where a stray write can reach them.
+class DamagedStorageTest : public ProgramTest {
+ protected:
+  // The program's texts go before the memory they are kept in.
+  ~DamagedStorageTest() override { program.reset(); }
+
+  void startIn(std::size_t bytes) {
+    area = std::make_unique<test::StorageArea>(bytes);
+    program = std::make_unique<Program>(vm, RuntimeOptions{.textArea = area->memory()});
+  }
+
+  std::unique_ptr<test::StorageArea> area;
+};
+
+TEST_F(DamagedStorageTest, AtAReleaseTheProgramEndsWithTheInternalReport) {
+  startIn(TextStorage::kDefaultCapacity);
   {
     TextValue damaged = program->storage().make("damaged");
-    program->storage().damageBackReferenceForTest(damaged);
+    area->damageBackReference(damaged);
   }
   EXPECT_EQ(program->run(), ExitKind::Internal);
   EXPECT_EQ(row(1), "");
@@ -137,10 +154,10 @@ TEST_F(ProgramTest, StorageDamagedAtAReleaseEndsWithTheInternalReport) {
   EXPECT_EQ(vm.cursorRow(), 3);
 }
 
-TEST_F(ProgramTest, StorageDamagedWhileCompactingEndsWithTheGcReport) {
-  program = std::make_unique<Program>(vm, RuntimeOptions{64});
+TEST_F(DamagedStorageTest, WhileCompactingTheProgramEndsWithTheGcReport) {
+  startIn(64);
   TextValue kept = program->storage().make(std::string(40, 'k'));
-  program->storage().damageBlockLengthForTest(kept);
+  area->damageBlockLength(kept);
   answer(std::string(22, 'n'));  // its text needs the room only compaction could give
   EXPECT_EQ(program->run(), ExitKind::Internal);
   EXPECT_EQ(row(18), "Internal Error - String Space Corrupt during G.C.");

@@ -6,11 +6,13 @@
 
 #include "runtime/text_storage.h"
 #include "runtime/unwind.h"
+#include "stray_writes.h"
 #include "throwing_reporter.h"
 
 namespace tarvelin {
 namespace {
 
+using test::StorageArea;
 using test::ThrowingReporter;
 
 // Bytes that differ from their neighbours, so a copy that drops, repeats or shifts a byte
@@ -23,10 +25,12 @@ std::string pattern(std::size_t length, std::uint8_t seed) {
 
 class TextStorageReuseTest : public ::testing::Test {
  protected:
-  explicit TextStorageReuseTest(std::size_t capacity = 1024) : storage(capacity) {
+  explicit TextStorageReuseTest(std::size_t capacity = 1024)
+      : area(capacity), storage(area.memory()) {
     storage.setReporter(&reporter);
   }
   ThrowingReporter reporter;
+  StorageArea area;
   TextStorage storage;
 };
 
@@ -143,7 +147,7 @@ TEST_F(TextStorageReuseTest, DamageBesideReleasedRoomIsStillFound) {
   TextValue after = storage.make(pattern(100, 'r'));
   before = TextValue();
   after = TextValue();
-  storage.damageBackReferenceForTest(damaged);
+  area.damageBackReference(damaged);
   try {
     damaged = TextValue();
     storage.make("next");
@@ -159,7 +163,7 @@ TEST_F(TextStorageReuseTest, DamageAfterReleasedRoomIsFoundWhileCompacting) {
   TextValue damaged = storage.make(pattern(50, 'k'));
   TextValue top = storage.make(pattern(10, 't'));
   dead.clear();  // one run of released room lies before the damaged block
-  storage.damageBlockLengthForTest(damaged);
+  area.damageBlockLength(damaged);
   try {
     std::vector<TextValue> filling;
     for (int i = 0; i < 10; ++i) filling.push_back(storage.make(pattern(200, 'f')));

@@ -6,17 +6,20 @@
 #include <vector>
 
 #include "runtime/unwind.h"
+#include "stray_writes.h"
 #include "throwing_reporter.h"
 
 namespace tarvelin {
 namespace {
 
+using test::StorageArea;
 using test::ThrowingReporter;
 
 class TextStorageTest : public ::testing::Test {
  protected:
-  TextStorageTest() : storage(256) { storage.setReporter(&reporter); }
+  TextStorageTest() : area(256), storage(area.memory()) { storage.setReporter(&reporter); }
   ThrowingReporter reporter;
+  StorageArea area;
   TextStorage storage;
 };
 
@@ -72,7 +75,7 @@ TEST_F(TextStorageTest, ReleaseAllEmptiesTheStorageAndOldHandlesBecomeEmpty) {
 TEST_F(TextStorageTest, DamagedBackReferenceIsReportedAfterRelease) {
   {
     TextValue a = storage.make("abc");
-    storage.damageBackReferenceForTest(a);
+    area.damageBackReference(a);
   }
   try {
     storage.make("next");
@@ -84,7 +87,7 @@ TEST_F(TextStorageTest, DamagedBackReferenceIsReportedAfterRelease) {
 
 TEST_F(TextStorageTest, DamagedBlockIsReportedDuringCompaction) {
   TextValue keep = storage.make(std::string(100, 'k'));
-  storage.damageBlockLengthForTest(keep);
+  area.damageBlockLength(keep);
   TextValue filler = storage.make(std::string(100, 'f'));
   TextValue after = storage.make(std::string(10, 'g'));
   filler = TextValue();  // its room lies between two live blocks

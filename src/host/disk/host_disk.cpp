@@ -31,8 +31,11 @@ struct DirCloser {
 
 }  // namespace
 
-HostDisk::HostDisk(DriveMap drives, LineEnds lineEnds)
-    : drives_(std::move(drives)), lineEnds_(lineEnds) {}
+HostDisk::HostDisk(DriveMap drives, LineEnds lineEnds, FileAccess access)
+    : drives_(std::move(drives)),
+      lineEnds_(lineEnds),
+      linkResolution_(access.links),
+      readAt_(std::move(access.readAt)) {}
 
 void HostDisk::criticalError(std::uint8_t dosError) {
   if (handlers_ != nullptr) handlers_->onCriticalError(dosError);

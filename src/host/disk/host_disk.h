@@ -22,12 +22,23 @@
 
 namespace tarvelin::host {
 
+using ReadAt = std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)>;
+
+// How the disk reaches the host's files: the one call every byte is read with (another read
+// than pread(2) can bring the host's read errors about where it chooses), and how links are
+// resolved (the walk stands in for openat2 on kernels without it, and is found out at the
+// first open there).
+struct FileAccess {
+  ReadAt readAt = ::pread;
+  LinkResolution links = LinkResolution::Kernel;
+};
+
 class HostDisk final : public platform::Disk {
  public:
   // How many bytes one host read fetches behind the 128-byte records.
   static constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
-  explicit HostDisk(DriveMap drives, LineEnds lineEnds = LineEnds::Auto);
+  explicit HostDisk(DriveMap drives, LineEnds lineEnds = LineEnds::Auto, FileAccess access = {});
 
   // Where hardware failures go: a drive that is not ready, an unreadable directory, a read
   // error. Must be set before the first call that can meet one.
@@ -51,13 +62,6 @@ class HostDisk final : public platform::Disk {
 
   // A headless run points the current drive at the directory of each path it lists.
   DriveMap& drives() { return drives_; }
-
-  // The one call every byte of a file is read with, pread(2) unless a test puts a failing
-  // read in its place to bring the host's read errors about at a point of its choosing.
-  using ReadAt = std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)>;
-  void setReadAtForTest(ReadAt readAt) { readAt_ = std::move(readAt); }
-  // Links resolved by the walk that stands in for openat2 on kernels without it.
-  void resolveLinksByWalkForTest() { linkResolution_ = LinkResolution::Walk; }
 
  private:
   struct OpenFile {
@@ -104,7 +108,7 @@ class HostDisk final : public platform::Disk {
 
   DriveMap drives_;
   LineEnds lineEnds_;
-  LinkResolution linkResolution_ = LinkResolution::Kernel;
+  LinkResolution linkResolution_;
   platform::InterruptHandlers* handlers_ = nullptr;
   std::function<void(const std::string&)> openObserver_;
   std::map<platform::FileHandle, OpenFile> files_;
@@ -113,7 +117,7 @@ class HostDisk final : public platform::Disk {
   OpenFile* lastOpen_ = nullptr;
   platform::FileHandle lastHandle_ = 0;
   platform::FileHandle nextHandle_ = 1;
-  ReadAt readAt_ = ::pread;
+  ReadAt readAt_;
 };
 
 }  // namespace tarvelin::host

@@ -15,10 +15,10 @@
 
 #include "devices/channels.h"
 #include "devices/device_machine.h"
+#include "host/temp_dir.h"
 #include "line_end_text.h"
 #include "platform/file_names.h"
 #include "virtual/virtual_machine.h"
-#include "host/temp_dir.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -46,9 +46,8 @@ class HostDiskFixture {
 
   Outcome open(std::string_view typed,
                host::LinkResolution resolution = host::LinkResolution::Kernel) {
-    HostDisk disk(drives);
+    HostDisk disk(drives, host::LineEnds::Auto, {.links = resolution});
     disk.setHandlers(&handlers);
-    if (resolution == host::LinkResolution::Walk) disk.resolveLinksByWalkForTest();
     Devices devices(disk, vm.printer(), screen);
     Outcome outcome;
     outcome.error = raisedBy([&] { devices.openChannel(bytesOf(typed), 1, ChannelMode::Input); });

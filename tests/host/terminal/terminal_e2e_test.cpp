@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -99,24 +100,32 @@ constexpr int kInterruptBurst = 200;
 constexpr int kInterruptsAtOnce = 20;
 constexpr useconds_t kBetweenInterrupts = 100;
 
+// A busy machine may run the program to its end on the first interrupt before the test
+// sends the next; such a run shows no burst, so another is made, up to this many.
+constexpr int kBurstRuns = 5;
+
 TEST(TerminalEndToEnd, ABurstOfInterruptsAtThePromptEndsWithBreakAndStatus3) {
-  TmuxPane pane(80, 24);
-  ASSERT_TRUE(waitForPrompt(pane)) << pane.picture();
-  const pid_t program = pane.childOfShell();
-  ASSERT_GT(program, 0);
-  // Still coming while the program writes its last lines and gives the terminal back, until
-  // it has gone.
-  int sent = 0;
-  while (sent < kInterruptBurst && ::kill(program, SIGINT) == 0) {
-    ++sent;
-    if (sent >= kInterruptsAtOnce) ::usleep(kBetweenInterrupts);
+  int mostSent = 0;
+  for (int run = 0; run < kBurstRuns && mostSent < 2; ++run) {
+    TmuxPane pane(80, 24);
+    ASSERT_TRUE(waitForPrompt(pane)) << pane.picture();
+    const pid_t program = pane.childOfShell();
+    ASSERT_GT(program, 0);
+    // Still coming while the program writes its last lines and gives the terminal back,
+    // until it has gone.
+    int sent = 0;
+    while (sent < kInterruptBurst && ::kill(program, SIGINT) == 0) {
+      ++sent;
+      if (sent >= kInterruptsAtOnce) ::usleep(kBetweenInterrupts);
+    }
+    mostSent = std::max(mostSent, sent);
+    ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
+    const std::vector<std::string> rows = pane.rows();
+    EXPECT_EQ(rowOf(rows, 16), "*Break*") << pane.picture();
+    EXPECT_EQ(rowOf(rows, 17), "exit status 3") << pane.picture();
+    expectTerminalModeRestored(pane);
   }
-  EXPECT_GT(sent, 1);
-  ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
-  const std::vector<std::string> rows = pane.rows();
-  EXPECT_EQ(rowOf(rows, 16), "*Break*") << pane.picture();
-  EXPECT_EQ(rowOf(rows, 17), "exit status 3") << pane.picture();
-  expectTerminalModeRestored(pane);
+  EXPECT_GT(mostSent, 1);
 }
 
 TEST(TerminalEndToEnd, AnEmptyAnswerEndsNormallyWithTheLastScreenLeftAboveTheShell) {

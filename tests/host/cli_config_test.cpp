@@ -108,5 +108,19 @@ TEST(CliUsage, AValueGivenOnTheCommandLineIsEchoedEscaped) {
             "Try 'tarvelin --help' for more information.\n");
 }
 
+// The drive and the printer target are checked by their own rooms, whose lines quote them.
+TEST(CliUsage, ADriveOrTargetGivenOnTheCommandLineIsEchoedEscaped) {
+  TempDir dir;
+  CliResult result = runCli(dir.path(), {"--drive", "\x1b[2J"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "tarvelin: \"\\x1b[2J\" is not L=DIR (a drive letter, '=' and a directory)\n"
+            "Try 'tarvelin --help' for more information.\n");
+  result = runCli(dir.path(), {"--printer", "/nowhere\x1b]2;x\x07/out.prn", "A.BAS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("/nowhere\\x1b]2;x\\x07"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find_first_of("\x1b\x07"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace tarvelin::hosttest

@@ -16,7 +16,7 @@ struct HostListingTarget {
   HostListingTarget(const std::filesystem::path& corpus, const std::filesystem::path& workDir)
       : disk(drivesFor(corpus)),
         capture(freshCapture(workDir)),
-        printer(host::openHostPrinter(capture.string(), pdf::PrinterOptions{})) {}
+        printer(host::openHostPrinter({.target = capture.string()})) {}
 
   // The capture's size and hash into `figures`; the capture is removed then.
   void measureCapture(RunFigures& figures) const {

@@ -42,7 +42,7 @@ RunFigures runPdfRender(const fs::path& corpus, const fs::path& workDir) {
   drives.directories[2] = corpus.parent_path();
   host::HostDisk disk(drives);
   const std::unique_ptr<host::HostPrinter> printer =
-      host::openHostPrinter("pdf:" + out.string(), pdf::PrinterOptions{});
+      host::openHostPrinter({.target = "pdf:" + out.string()});
   if (!printer->portPresent(0)) {
     throw std::runtime_error("no PDF printer: " + printer->unavailableReason());
   }

@@ -10,23 +10,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/config_file.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/host_disk.h"
+#include "host/exit_status.h"
 #include "host/headless_platform.h"
 #include "host/host_platform.h"
 #include "host/host_termination.h"
 #include "host/options.h"
 #include "host/printer/open_printer.h"
 #include "host/process_start.h"
+#include "host/stderr_text.h"
 #include "program/program.h"
 #include "program/status_reading.h"
 #include "runtime/errors.h"
@@ -36,10 +37,15 @@ namespace {
 namespace host = tarvelin::host;
 
 constexpr std::string_view kProgram = "tarvelin";
-constexpr int kUsageStatus = 2;
-constexpr int kListingFailedStatus = 1;
-constexpr int kSignalStatusBase = 128;
-constexpr int kInternalStatus = static_cast<int>(tarvelin::ExitKind::Internal);
+using host::kInternalStatus;
+using host::kListingFailedStatus;
+using host::kSignalStatusBase;
+using host::kUsageStatus;
+
+// The run-time's ending kinds are returned as they are, so they must be the list's statuses.
+static_assert(static_cast<int>(tarvelin::ExitKind::Normal) == host::kDoneStatus);
+static_assert(static_cast<int>(tarvelin::ExitKind::Abnormal) == host::kBreakStatus);
+static_assert(static_cast<int>(tarvelin::ExitKind::Internal) == host::kInternalStatus);
 
 int usageError(const std::string& reason) {
   std::cerr << kProgram << ": " << reason << "\nTry '" << kProgram
@@ -47,8 +53,13 @@ int usageError(const std::string& reason) {
   return kUsageStatus;
 }
 
-// The help and the version are the output asked for, so a write that fails is a failure.
-int writeRequested(const std::string& text) {
+// The help and the version are the output asked for, so a write that fails is a failure, and
+// so is one to a standard output the program was started without (now /dev/null).
+int writeRequested(const std::string& text, const host::MissingStandardDescriptors& missing) {
+  if (missing.output) {
+    std::cerr << kProgram << ": write error: " << std::strerror(EBADF) << "\n";
+    return kUsageStatus;
+  }
   std::string_view rest = text;
   while (!rest.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
@@ -62,19 +73,11 @@ int writeRequested(const std::string& text) {
   return 0;
 }
 
-// The config file, when there is one; a file that is there and cannot be read is an error.
-std::optional<host::ConfigFile> readConfigFile(std::string& error) {
+// The config file, when there is one; what is there and cannot be read is a problem.
+host::ConfigReading readConfig() {
   const std::optional<std::string> path =
       host::configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  if (!path) return std::nullopt;
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) {
-    if (errno != ENOENT) error = "cannot read " + *path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return host::ConfigFile{*path, text.str()};
+  return path ? host::readConfigFile(*path) : host::ConfigReading{};
 }
 
 // The drive options in the order given; an error message for the first that is wrong.
@@ -140,23 +143,25 @@ int reportFailures(const host::NameTyper& typer, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::openMissingStandardDescriptors();
+  const host::MissingStandardDescriptors missing = host::openMissingStandardDescriptors();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  std::string configError;
-  const std::optional<host::ConfigFile> config = readConfigFile(configError);
-  const host::ParsedOptions parsed = host::parseOptions(arguments, config);
+  const host::ConfigReading config = readConfig();
+  const host::ParsedOptions parsed = host::parseOptions(arguments, config.file);
   switch (parsed.outcome) {
     case host::OptionsOutcome::ShowHelp:
-      return writeRequested(host::usageText(kProgram));
+      return writeRequested(host::usageText(kProgram), missing);
     case host::OptionsOutcome::ShowVersion:
-      return writeRequested(host::versionText(kProgram, TARVELIN_VERSION));
+      return writeRequested(host::versionText(kProgram, TARVELIN_VERSION), missing);
     case host::OptionsOutcome::Invalid:
       return usageError(parsed.error);
     case host::OptionsOutcome::Run:
       break;
   }
   const host::HostOptions& options = parsed.options;
-  if (!configError.empty() && !options.noConfig) return usageError(configError);
+  if (!config.problem.empty() && !options.noConfig) {
+    std::cerr << kProgram << ": " << config.problem << "\n";
+    return kUsageStatus;
+  }
 
   // Every option is checked before the terminal is.
   host::DriveMap drives = host::DriveMap::standard();
@@ -169,16 +174,22 @@ int main(int argc, char** argv) {
   }
   // A target that cannot be used is told before the terminal is looked at, and nothing of it
   // is created yet.
-  const std::unique_ptr<host::HostPrinter> printer =
-      host::openHostPrinter(options.printer, options.printerOptions);
+  const std::unique_ptr<host::HostPrinter> printer = host::openHostPrinter(options.printer);
   if (const std::string reason = printer->unavailableReason(); !reason.empty()) {
-    std::cerr << kProgram << ": " << reason << "\n";
+    // The reason holds the target as it was given: shown escaped, and bounded as a name and
+    // the words around it are.
+    std::cerr << kProgram << ": "
+              << host::escapedForTerminal(reason, host::kShownNameLength + host::kShownValueLength)
+              << "\n";
     return kUsageStatus;
   }
   std::vector<host::GivenName> names;
   for (const std::string& file : options.files) {
     std::optional<host::GivenName> name = host::givenNameFor(file);
-    if (!name) return usageError("'" + file + "' names a directory, not a file");
+    if (!name) {
+      return usageError("'" + host::escapedForTerminal(file, host::kShownNameLength) +
+                        "' names a directory, not a file");
+    }
     names.push_back(std::move(*name));
   }
   // Without a terminal, or without the screen, FILEs are listed headless, with the progress

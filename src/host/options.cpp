@@ -7,7 +7,9 @@
 #include <array>
 #include <string>
 
+#include "host/exit_status.h"
 #include "host/printer/system_paper.h"
+#include "host/stderr_text.h"
 
 namespace tarvelin::host {
 
@@ -33,8 +35,9 @@ struct OptionRow {
   OptionScope scope = OptionScope::Anywhere;
 };
 
+// A value as the messages show it: in quotes, escaped, and cut when long.
 std::string quoted(std::string_view value) {
-  return "'" + std::string(value) + "'";
+  return "'" + escapedForTerminal(value, kShownValueLength) + "'";
 }
 
 constexpr std::array kOptions{
@@ -46,8 +49,8 @@ constexpr std::array kOptions{
                 parsed.options.terminal.videoMode = static_cast<std::uint8_t>(value[0] - '0');
                 return std::nullopt;
               },
-              "the display mode found at start, 0 to 7 (default 3, or 1\n"
-              "when the terminal is narrower than 80 columns)"},
+              "the display mode found at start, 0 to 7 (default 3,\n"
+              "or 1 when the terminal is narrower than 80 columns)"},
     OptionRow{"quiet", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
                 parsed.options.terminal.quiet = true;
@@ -86,37 +89,40 @@ constexpr std::array kOptions{
     OptionRow{"printer", 0, "TARGET",
               [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
                 if (value.empty()) return "needs a target";
-                parsed.options.printer = std::string(value);
+                parsed.options.printer.target = std::string(value);
                 return std::nullopt;
               },
-              "where LPT1 prints (default LPT1.PRN): a file (appended to),\n"
-              "a printer device, a pipe, none, lp[:QUEUE], pdf:DIR or\n"
-              "lp+pdf[:QUEUE]"},
+              "where LPT1 prints (default LPT1.PRN): a file\n"
+              "(appended to), a printer device, a pipe, none,\n"
+              "lp[:QUEUE], pdf:DIR or lp+pdf[:QUEUE]"},
     OptionRow{"paper", 0, "letter|a4",
               [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
                 if (value == "letter") {
-                  parsed.options.printerOptions.paper = pdf::Paper::Letter;
+                  parsed.options.printer.pages.paper = pdf::Paper::Letter;
                 } else if (value == "a4") {
-                  parsed.options.printerOptions.paper = pdf::Paper::A4;
+                  parsed.options.printer.pages.paper = pdf::Paper::A4;
                 } else {
                   return "takes letter or a4, not " + quoted(value);
                 }
-                parsed.options.printerOptions.paperChosen = true;
+                parsed.options.printer.pages.paperChosen = true;
                 return std::nullopt;
               },
-              "the paper of rendered pages (default the system's paper)", OptionScope::PageTargets},
+              "the paper of rendered pages (default the system's\n"
+              "paper)",
+              OptionScope::PageTargets},
     OptionRow{"edge-to-edge", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
-                parsed.options.printerOptions.fit = false;
+                parsed.options.printer.pages.fit = false;
                 return std::nullopt;
               },
               "render the continuous form at its exact size, edge to\n"
-              "edge, instead of inside an office printer's printable area",
+              "edge, instead of inside an office printer's printable\n"
+              "area",
               OptionScope::PageTargets},
     // Kept for the command lines written when fitting the page had to be asked for.
     OptionRow{"fit", 0, "",
               [](std::string_view, ParsedOptions& parsed) -> std::optional<std::string> {
-                parsed.options.printerOptions.fit = true;
+                parsed.options.printer.pages.fit = true;
                 return std::nullopt;
               },
               "lay rendered pages out inside the printable area (the\n"
@@ -149,18 +155,41 @@ constexpr std::array kOptions{
               "show the version and exit", OptionScope::CommandLineOnly},
 };
 
-// Where the help lines begin in the usage text.
-constexpr std::size_t kHelpColumn = 22;
+// Where the help lines begin in the usage text, which fits 80 columns.
+constexpr std::size_t kHelpColumn = 26;
+constexpr std::size_t kUsageWidth = 80;
+// Where the long name begins, after room for a short one ("  -h, ").
+constexpr std::size_t kLongNameColumn = 6;
 
 constexpr std::size_t synopsisLength(const OptionRow& row) {
-  return 2 + 2 + row.name.size() + (row.valueName.empty() ? 0 : 1 + row.valueName.size());
+  return kLongNameColumn + 2 + row.name.size() +
+         (row.valueName.empty() ? 0 : 1 + row.valueName.size());
+}
+
+constexpr bool linesFit(std::string_view text, std::size_t width) {
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    if (end > width) return false;
+    text.remove_prefix(end + 1);
+  }
+  return text.size() <= width;
 }
 
 static_assert(std::ranges::all_of(kOptions,
                                   [](const OptionRow& row) {
-                                    return synopsisLength(row) + 2 <= kHelpColumn;
+                                    return synopsisLength(row) + 2 <= kHelpColumn &&
+                                           linesFit(row.help, kUsageWidth - kHelpColumn);
                                   }),
-              "an option's name and value reach its help line");
+              "an option's name and value reach its help line, or its help is too wide");
+
+// Where the meaning of an exit status begins.
+constexpr std::size_t kStatusColumn = 10;
+
+static_assert(std::ranges::all_of(kExitStatuses,
+                                  [](const ExitStatusRow& row) {
+                                    return row.shown.size() + 4 <= kStatusColumn &&
+                                           linesFit(row.meaning, kUsageWidth - kStatusColumn);
+                                  }),
+              "an exit status reaches its meaning, or its meaning is too wide");
 
 // getopt_long reports a long option by its row number from here on, above every character a
 // short option can be.
@@ -204,7 +233,7 @@ ParsedOptions invalid(std::string error) {
 // What holds when no option says otherwise: the paper is the system's.
 ParsedOptions defaultOptions() {
   ParsedOptions parsed;
-  parsed.options.printerOptions.paper = systemPaper();
+  parsed.options.printer.pages.paper = systemPaper();
   return parsed;
 }
 
@@ -318,7 +347,8 @@ bool parseConfig(const ConfigFile& config, ParsedOptions& parsed) {
     const std::string argument = configArgument(text.substr(0, end));
     text.remove_prefix(std::min(end + 1, text.size()));
     if (argument.empty()) continue;
-    const std::string where = config.name + ":" + std::to_string(number) + ": ";
+    const std::string where =
+        escapedForTerminal(config.name, kShownNameLength) + ":" + std::to_string(number) + ": ";
     if (argument == "--" || argument.starts_with("--=")) {
       return invalidInto(parsed, where + "a line gives an option, not " + quoted(argument));
     }
@@ -328,6 +358,17 @@ bool parseConfig(const ConfigFile& config, ParsedOptions& parsed) {
     }
   }
   return true;
+}
+
+// `first` and `text` beside it from `column` on, each further line of `text` indented to it.
+void appendColumns(std::string& out, std::string first, std::size_t column, std::string_view text) {
+  first.resize(column, ' ');
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    out += first + std::string(text.substr(0, end)) + "\n";
+    first.assign(column, ' ');
+    text.remove_prefix(end + 1);
+  }
+  out += first + std::string(text) + "\n";
 }
 
 }  // namespace
@@ -348,27 +389,13 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments,
     parseInto(commandLine, Source::CommandLine, parsed, given);
   }
   for (const OptionRow* row : given) {
-    if (row->scope == OptionScope::PageTargets && !targetRendersPages(parsed.options.printer)) {
-      return invalid(longName(*row) + " has no effect with --printer " +
-                     quoted(parsed.options.printer) + ": only pdf:DIR and lp+pdf render pages");
+    const std::string& target = parsed.options.printer.target;
+    if (row->scope == OptionScope::PageTargets && !targetRendersPages(target)) {
+      return invalid(longName(*row) + " has no effect with --printer " + quoted(target) +
+                     ": only pdf:DIR and lp+pdf render pages");
     }
   }
   return parsed;
-}
-
-std::optional<std::string> configFilePath(const char* xdgConfigHome, const char* home) {
-  constexpr std::string_view kRelative = "tarvelin/config";
-  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
-    return std::string(xdgConfigHome) + "/" + std::string(kRelative);
-  }
-  if (home != nullptr && home[0] != '\0') {
-    return std::string(home) + "/.config/" + std::string(kRelative);
-  }
-  return std::nullopt;
-}
-
-bool targetRendersPages(std::string_view target) {
-  return target.starts_with("pdf:") || target == "lp+pdf" || target.starts_with("lp+pdf:");
 }
 
 std::string usageText(std::string_view programName) {
@@ -379,27 +406,26 @@ std::string usageText(std::string_view programName) {
       "asks for the file itself. A FILE holding '/' is a path on the host.\n"
       "\n";
   for (const OptionRow& row : kOptions) {
-    std::string line = "  " + longName(row);
+    std::string line = "  ";
+    if (row.shortName != 0) line += std::string("-") + row.shortName + ",";
+    line.resize(kLongNameColumn, ' ');
+    line += longName(row);
     if (!row.valueName.empty()) line += " " + std::string(row.valueName);
-    line.resize(kHelpColumn, ' ');
-    std::string_view help = row.help;
-    for (std::size_t end = help.find('\n'); end != std::string_view::npos; end = help.find('\n')) {
-      usage += line + std::string(help.substr(0, end)) + "\n";
-      line.assign(kHelpColumn, ' ');
-      help.remove_prefix(end + 1);
-    }
-    usage += line + std::string(help) + "\n";
+    appendColumns(usage, std::move(line), kHelpColumn, row.help);
   }
   usage +=
       "\n"
       "Options are read first from $XDG_CONFIG_HOME/tarvelin/config (one long option a\n"
-      "line), then from the command line. Without FILEs, standard input and output must\n"
-      "be a terminal of at least 80 (or 40) columns and 24 rows. With FILEs and no\n"
-      "terminal (or with --no-screen) nothing is drawn.\n"
+      "line; a regular file of at most 64 KiB), then from the command line.\n"
+      "Without FILEs, standard input and output must be a terminal of at least 80\n"
+      "(or 40) columns and 24 rows. With FILEs and no terminal (or with --no-screen)\n"
+      "nothing is drawn.\n"
       "Ctrl-C is the PC's Ctrl-Break; Ctrl-Z suspends the program.\n"
       "\n"
-      "Exit status: 0 when every listing finished, 1 when one ended on an error, 2 for a\n"
-      "bad option or no terminal, 3 after *Break*.\n";
+      "Exit status:\n";
+  for (const ExitStatusRow& row : kExitStatuses) {
+    appendColumns(usage, "  " + std::string(row.shown), kStatusColumn, row.meaning);
+  }
   return usage;
 }
 

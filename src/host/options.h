@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/page_geometry.h"
+#include "host/config_file.h"
 #include "host/disk/line_ends.h"
-#include "host/printer/open_printer.h"
+#include "host/printer/printer_options.h"
 
 namespace tarvelin::host {
 
@@ -30,8 +30,7 @@ struct HostOptions {
   std::vector<std::string> drives;  // each "L=DIR", in the order given
   std::optional<std::string> currentDrive;
   LineEnds lineEnds = LineEnds::Auto;
-  std::string printer{kDefaultPrinterTarget};
-  pdf::PrinterOptions printerOptions;
+  PrinterOptions printer;
   // The screen is kept in memory and not drawn, even on a terminal.
   bool noScreen = false;
   bool noConfig = false;
@@ -47,24 +46,12 @@ struct ParsedOptions {
   std::string error;  // for Invalid: what was wrong, in one line
 };
 
-// The config file as read: its name for the messages, and its text.
-struct ConfigFile {
-  std::string name;
-  std::string text;
-};
-
 // `arguments` without the program's name. The config file's options come first and the
 // command line's after them, so the command line wins; --no-config leaves the file out.
 ParsedOptions parseOptions(std::span<const std::string_view> arguments,
                            const std::optional<ConfigFile>& config = std::nullopt);
 
-// Where the config file is: $XDG_CONFIG_HOME/tarvelin/config, or ~/.config/tarvelin/config
-// when that is not set or not absolute; nullopt when neither is known. Either may be null.
-std::optional<std::string> configFilePath(const char* xdgConfigHome, const char* home);
-
-// Whether the printer target renders pages as PDF, the only targets that have paper.
-bool targetRendersPages(std::string_view target);
-
+// The options and the exit statuses, from the tables they are parsed and returned by.
 std::string usageText(std::string_view programName);
 
 std::string versionText(std::string_view programName, std::string_view version);

@@ -8,13 +8,26 @@
 
 namespace tarvelin::host {
 
-void openMissingStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1) continue;
-    // The lowest free descriptor is the one missing; standard input only reads.
-    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened != fd && opened >= 0) ::close(opened);
-  }
+namespace {
+
+// True when `fd` was missing and is now open on /dev/null.
+bool openIfMissing(int fd) {
+  if (::fcntl(fd, F_GETFD) != -1) return false;
+  // The lowest free descriptor is the one missing, as the lower ones are taken in turn first;
+  // standard input only reads.
+  const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  if (opened != fd && opened >= 0) ::close(opened);
+  return true;
+}
+
+}  // namespace
+
+MissingStandardDescriptors openMissingStandardDescriptors() {
+  MissingStandardDescriptors missing;
+  missing.input = openIfMissing(STDIN_FILENO);
+  missing.output = openIfMissing(STDOUT_FILENO);
+  missing.error = openIfMissing(STDERR_FILENO);
+  return missing;
 }
 
 void ignoreEndingSignals() {

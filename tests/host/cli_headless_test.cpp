@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli_run.h"
-#include "temp_dir.h"
 #include "host/unique_fd.h"
+#include "temp_dir.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -244,12 +244,16 @@ TEST(CliOutput, HelpAndVersionGoToStandardOutput) {
   EXPECT_NE(result.out.find("MIT"), std::string::npos) << result.out;
 }
 
-TEST(CliOutput, AFailedWriteOfHelpOrVersionIsAFailure) {
+// Standard output closed is opened on /dev/null at start, where a write would seem to succeed.
+TEST(CliOutput, HelpOrVersionThatCannotBeWrittenExitsTwo) {
   TempDir dir;
-  for (const char* option : {"--help", "--version"}) {
-    const CliResult result = runCli(dir.path(), {option}, {.stdoutPath = "/dev/full"});
-    EXPECT_NE(result.status, 0) << option;
+  for (const char* option : {"--help", "--version", "-h"}) {
+    CliResult result = runCli(dir.path(), {option}, {.stdoutPath = "/dev/full"});
+    EXPECT_EQ(result.status, 2) << option;
     EXPECT_EQ(result.err, "tarvelin: write error: No space left on device\n") << option;
+    result = runCli(dir.path(), {option}, {.stdoutClosed = true});
+    EXPECT_EQ(result.status, 2) << option;
+    EXPECT_EQ(result.err, "tarvelin: write error: Bad file descriptor\n") << option;
   }
 }
 

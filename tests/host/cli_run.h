@@ -33,7 +33,8 @@ inline std::string readWhole(const std::filesystem::path& file) {
 
 // Where the program's standard output and error go instead of the files runCli reads.
 struct CliStreams {
-  std::string stdoutPath;     // a file or device to take standard output (/dev/full, say)
+  std::string stdoutPath{};   // a file or device to take standard output (/dev/full, say)
+  bool stdoutClosed = false;  // the program starts with no descriptor 1 at all
   bool stderrClosed = false;  // the program starts with no descriptor 2 at all
   int stderrFd = -1;          // a descriptor of the test's own (a pty, say) as standard error
 };
@@ -72,7 +73,11 @@ inline CliChild startCli(const std::filesystem::path& directory,
                           : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || outFd < 0 || errFd < 0 || ::chdir(directory.c_str()) != 0) ::_exit(125);
     ::dup2(in, STDIN_FILENO);
-    ::dup2(outFd, STDOUT_FILENO);
+    if (streams.stdoutClosed) {
+      ::close(STDOUT_FILENO);
+    } else {
+      ::dup2(outFd, STDOUT_FILENO);
+    }
     if (streams.stderrClosed) {
       ::close(STDERR_FILENO);
     } else {

@@ -22,7 +22,7 @@ using host::CupsQueueState;
 using host::HostPrinter;
 
 std::unique_ptr<HostPrinter> openTarget(const std::string& target) {
-  return host::openHostPrinter(target, pdf::PrinterOptions{});
+  return host::openHostPrinter({.target = target});
 }
 
 // A listing file: numbered lines of many lengths, one past the split, control bytes and

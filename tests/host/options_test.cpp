@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "case_names.h"
+#include "host/exit_status.h"
 #include "host/printer/system_paper.h"
 
 namespace tarvelin::host {
@@ -23,9 +29,9 @@ TEST(Options, NoneGivesTheDefaults) {
   EXPECT_FALSE(parsed.options.terminal.quiet);
   EXPECT_TRUE(parsed.options.drives.empty());
   EXPECT_FALSE(parsed.options.currentDrive.has_value());
-  EXPECT_EQ(parsed.options.printer, "LPT1.PRN");
-  EXPECT_EQ(parsed.options.printerOptions.paper, systemPaper());
-  EXPECT_TRUE(parsed.options.printerOptions.fit);
+  EXPECT_EQ(parsed.options.printer.target, "LPT1.PRN");
+  EXPECT_EQ(parsed.options.printer.pages.paper, systemPaper());
+  EXPECT_TRUE(parsed.options.printer.pages.fit);
 }
 
 TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
@@ -37,9 +43,9 @@ TEST(Options, EachOptionWithItsValueSeparateOrAttached) {
   EXPECT_TRUE(parsed.options.terminal.quiet);
   EXPECT_EQ(parsed.options.drives, (std::vector<std::string>{"A=/tmp/floppy", "D=/srv"}));
   EXPECT_EQ(parsed.options.currentDrive, std::optional<std::string>("D"));
-  EXPECT_EQ(parsed.options.printer, "pdf:/tmp/pages");
-  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
-  EXPECT_FALSE(parsed.options.printerOptions.fit);
+  EXPECT_EQ(parsed.options.printer.target, "pdf:/tmp/pages");
+  EXPECT_EQ(parsed.options.printer.pages.paper, pdf::Paper::A4);
+  EXPECT_FALSE(parsed.options.printer.pages.fit);
 }
 
 TEST(Options, EveryVideoModeFromZeroToSeven) {
@@ -65,7 +71,7 @@ TEST(Options, LineEndsAutoUnlessGiven) {
 TEST(Options, AValueCanBeginLikeAnOption) {
   const ParsedOptions parsed = parse({"--printer", "--odd-file-name"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run);
-  EXPECT_EQ(parsed.options.printer, "--odd-file-name");
+  EXPECT_EQ(parsed.options.printer.target, "--odd-file-name");
 }
 
 // getopt_long's own forms: a unique beginning of a name stands for it, and "--" ends the
@@ -104,8 +110,8 @@ TEST(Options, ALaterValueReplacesAnEarlierOne) {
       parse({"--paper", "a4", "--paper", "letter", "--printer", "x", "--printer", "pdf:y",
              "--video-mode", "1", "--video-mode", "6"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::Letter);
-  EXPECT_EQ(parsed.options.printer, "pdf:y");
+  EXPECT_EQ(parsed.options.printer.pages.paper, pdf::Paper::Letter);
+  EXPECT_EQ(parsed.options.printer.target, "pdf:y");
   EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(6));
 }
 
@@ -170,21 +176,21 @@ TEST(Options, FilesKeepTheirOrderAmongTheOptions) {
   EXPECT_EQ(parsed.options.files,
             (std::vector<std::string>{"ONE.BAS", "dir/two.bas", "--three", "-"}));
   EXPECT_TRUE(parsed.options.terminal.quiet);
-  EXPECT_EQ(parsed.options.printer, "none");
+  EXPECT_EQ(parsed.options.printer.target, "none");
 }
 
 TEST(Options, FitStillUndoesAnEarlierEdgeToEdge) {
   const ParsedOptions parsed = parse({"--edge-to-edge", "--fit", "--printer", "pdf:/tmp/out"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_TRUE(parsed.options.printerOptions.fit);
+  EXPECT_TRUE(parsed.options.printer.pages.fit);
 }
 
 TEST(Options, PageOptionsAreTakenWithTheTargetsThatRenderPages) {
   for (std::string_view target : {"pdf:/tmp/out", "lp+pdf", "lp+pdf:office"}) {
     const ParsedOptions parsed = parse({"--paper", "a4", "--edge-to-edge", "--printer", target});
     ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << target << ": " << parsed.error;
-    EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4) << target;
-    EXPECT_FALSE(parsed.options.printerOptions.fit) << target;
+    EXPECT_EQ(parsed.options.printer.pages.paper, pdf::Paper::A4) << target;
+    EXPECT_FALSE(parsed.options.printer.pages.fit) << target;
   }
 }
 
@@ -200,7 +206,7 @@ TEST(Options, AParseStoppedHalfwayLeavesNothingForTheNext) {
   ASSERT_EQ(parse({"-hh", "--quiet"}).outcome, OptionsOutcome::ShowHelp);
   const ParsedOptions parsed = parse({"--edge-to-edge", "--printer=pdf:/tmp"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_FALSE(parsed.options.printerOptions.fit);
+  EXPECT_FALSE(parsed.options.printer.pages.fit);
   EXPECT_FALSE(parsed.options.terminal.quiet);
 }
 
@@ -208,29 +214,192 @@ TEST(Options, UsageNamesEveryOptionWithItsValue) {
   const std::string usage = usageText("tarvelin");
   EXPECT_TRUE(usage.starts_with("Usage: tarvelin [OPTION]... [FILE]...\n"));
   for (const char* option :
-       {"  --video-mode N  ", "  --quiet  ", "  --drive L=DIR  ", "  --current-drive L  ",
-        "  --printer TARGET  ", "  --paper letter|a4  ", "  --edge-to-edge  ", "  --no-screen  ",
-        "  --no-config  ", "  --help  ", "  --version  "}) {
+       {"      --video-mode N  ", "      --quiet  ", "      --drive L=DIR  ",
+        "      --current-drive L  ", "      --line-ends MODE  ", "      --printer TARGET  ",
+        "      --paper letter|a4  ", "      --edge-to-edge  ", "      --fit  ",
+        "      --no-screen  ", "      --no-config  ", "  -h, --help  ", "      --version  "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
 
-TEST(Options, UsageHelpLinesAllStartInOneColumn) {
-  const std::string usage = usageText("tarvelin");
-  std::size_t helpColumn = 0;
-  std::size_t optionLines = 0;
-  for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
-    end = usage.find('\n', start);
-    ASSERT_NE(end, std::string::npos) << "the usage ends with a line end";
-    const std::string_view line(usage.data() + start, end - start);
-    if (!line.starts_with("  ")) continue;
-    const std::size_t column =
-        line.find_first_not_of(' ', line.starts_with("  --") ? line.find("  ", 2) : 0);
-    if (helpColumn == 0) helpColumn = column;
-    EXPECT_EQ(column, helpColumn) << line;
-    ++optionLines;
+// The usage text's paragraph whose first line begins with `start`, without its line ends.
+std::vector<std::string> paragraphOf(const std::string& usage, std::string_view start) {
+  std::vector<std::string> lines;
+  std::istringstream in(usage);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!inside && line.starts_with(start)) inside = true;
+    if (inside && line.empty()) break;
+    if (inside) lines.push_back(line);
   }
-  EXPECT_GE(optionLines, 11U);
+  return lines;
+}
+
+// Where the text beside a name starts: after the first run of two blanks past the name, or,
+// on a continuation line, at its first character.
+std::size_t textColumn(std::string_view line, std::size_t nameColumn) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first > nameColumn) return first;
+  return line.find_first_not_of(' ', line.find("  ", first));
+}
+
+TEST(Options, UsageTextLinesAllStartInOneColumnWithinEightyColumns) {
+  const std::string usage = usageText("tarvelin");
+  for (const auto& [start, nameColumn, count] :
+       {std::tuple{std::string_view("      --video-mode"), std::size_t{6}, std::size_t{13}},
+        std::tuple{std::string_view("  0  "), std::size_t{2}, std::size_t{6}}}) {
+    const std::vector<std::string> lines = paragraphOf(usage, start);
+    std::size_t names = 0;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(textColumn(line, nameColumn), textColumn(lines.front(), nameColumn)) << line;
+      if (line.find_first_not_of(' ') <= nameColumn) ++names;
+    }
+    EXPECT_EQ(names, count) << start;
+  }
+  std::istringstream in(usage);
+  for (std::string line; std::getline(in, line);) EXPECT_LE(line.size(), 80U) << line;
+}
+
+TEST(Options, UsageGivesEveryExitStatus) {
+  const std::vector<std::string> lines = paragraphOf(usageText("tarvelin"), "  0  ");
+  std::vector<std::string> shown;
+  for (const std::string& line : lines) {
+    if (line.find_first_not_of(' ') == 2) shown.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "2", "3", "4", "128+N"}));
+}
+
+// The manuals name every option of the usage text and every exit status, and no option that
+// the usage text does not have.
+class Manuals : public testing::Test {
+ protected:
+  static std::string readSource(const std::string& file) {
+    std::ifstream in(std::string(TARVELIN_SOURCE_DIR) + "/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // The man page's text between ".SH NAME" and the next section, with its dashes and font
+  // changes as they print.
+  static std::string manSection(std::string_view name) {
+    std::string page = readSource("docs/tarvelin.1");
+    std::string plain;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      if (page.compare(i, 2, "\\-") == 0) {
+        plain += '-';
+        ++i;
+      } else if (page.compare(i, 2, "\\f") == 0 && i + 2 < page.size()) {
+        i += 2;
+      } else {
+        plain += page[i];
+      }
+    }
+    return sectionBetween(plain, ".SH " + std::string(name) + "\n", "\n.SH ");
+  }
+
+  static std::string readmeSection(std::string_view heading) {
+    return sectionBetween(readSource("README.md"), "\n## " + std::string(heading) + "\n", "\n## ");
+  }
+
+  static std::string sectionBetween(const std::string& text, const std::string& start,
+                                    const std::string& next) {
+    const std::size_t begin = text.find(start);
+    if (begin == std::string::npos) return {};
+    const std::size_t end = text.find(next, begin + start.size());
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+  }
+
+  // Whether `word` stands in `text` as a word of its own: not inside a longer option name
+  // ("-h" in "--help", "--fit" in "--fits").
+  static bool names(std::string_view text, std::string_view word) {
+    const auto partOfName = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '+';
+    };
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + 1)) {
+      const bool startsAlone = at == 0 || !partOfName(text[at - 1]);
+      const std::size_t after = at + word.size();
+      const bool endsAlone = after == text.size() || !partOfName(text[after]);
+      if (startsAlone && endsAlone) return true;
+    }
+    return false;
+  }
+
+  // Every "-x" and "--name" of the usage text's option lines.
+  static std::vector<std::string> usageOptions() {
+    std::vector<std::string> options;
+    for (const std::string& line : paragraphOf(usageText("tarvelin"), "      --video-mode")) {
+      std::istringstream words(line.substr(0, line.find("  ", 6)));
+      for (std::string word; words >> word;) {
+        if (word.ends_with(',')) word.pop_back();
+        if (word.starts_with('-')) options.push_back(word);
+      }
+    }
+    return options;
+  }
+};
+
+TEST_F(Manuals, NameEveryOptionOfTheUsage) {
+  const std::vector<std::string> options = usageOptions();
+  EXPECT_EQ(options.size(), 14U);
+  const std::string man = manSection("OPTIONS");
+  const std::string readme = readmeSection("Options");
+  ASSERT_FALSE(man.empty());
+  ASSERT_FALSE(readme.empty());
+  for (const std::string& option : options) {
+    EXPECT_TRUE(names(man, option)) << option << " is not in the man page's OPTIONS";
+    EXPECT_TRUE(names(readme, option)) << option << " is not in the README's Options";
+  }
+}
+
+TEST_F(Manuals, NameNoOptionTheUsageLacks) {
+  const std::vector<std::string> options = usageOptions();
+  // The man page gives each option as the tag of a paragraph, and the README as the first
+  // cell of a row of its table.
+  std::vector<std::string> documented;
+  std::istringstream man(manSection("OPTIONS"));
+  bool tagNext = false;
+  for (std::string line; std::getline(man, line);) {
+    if (tagNext) {
+      std::istringstream words(line);
+      for (std::string word; words >> word;) {
+        word.erase(0, word.find_first_not_of("\""));
+        word = word.substr(0, word.find_first_of("\", ="));
+        if (word.starts_with('-') && word.size() > 1) documented.push_back(word);
+      }
+    }
+    tagNext = line == ".TP";
+  }
+  std::istringstream readme(readmeSection("Options"));
+  for (std::string line; std::getline(readme, line);) {
+    if (!line.starts_with("| `-")) continue;
+    const std::string cell = line.substr(1, line.find(" |", 1));
+    for (std::size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', at + 1)) {
+      const std::size_t end = cell.find('`', at + 1);
+      if (end == std::string::npos) break;
+      const std::string code = cell.substr(at + 1, end - at - 1);
+      documented.push_back(code.substr(0, code.find(' ')));
+      at = end;
+    }
+  }
+  EXPECT_GE(documented.size(), 2 * options.size());
+  for (const std::string& option : documented) {
+    EXPECT_NE(std::ranges::find(options, option), options.end())
+        << option << " is documented but not an option";
+  }
+}
+
+TEST_F(Manuals, GiveEveryExitStatus) {
+  const std::string man = manSection("EXIT STATUS");
+  const std::string readme = readmeSection("Exit status");
+  ASSERT_FALSE(man.empty());
+  ASSERT_FALSE(readme.empty());
+  for (const ExitStatusRow& row : kExitStatuses) {
+    const std::string_view status = row.shown;
+    EXPECT_TRUE(names(man, status)) << status << " is not in the man page's EXIT STATUS";
+    EXPECT_TRUE(names(readme, status)) << status << " is not in the README's Exit status";
+  }
 }
 
 ParsedOptions parseWithConfig(std::vector<std::string_view> arguments, std::string text) {
@@ -253,8 +422,8 @@ TEST(OptionsConfig, LinesGiveLongOptionsInEachForm) {
   EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(1));
   EXPECT_EQ(parsed.options.drives, (std::vector<std::string>{"D=/srv/listings"}));
   EXPECT_EQ(parsed.options.currentDrive, std::optional<std::string>("D"));
-  EXPECT_EQ(parsed.options.printer, "pdf:/tmp/my pages");
-  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
+  EXPECT_EQ(parsed.options.printer.target, "pdf:/tmp/my pages");
+  EXPECT_EQ(parsed.options.printer.pages.paper, pdf::Paper::A4);
 }
 
 TEST(OptionsConfig, TheCommandLineWins) {
@@ -262,7 +431,7 @@ TEST(OptionsConfig, TheCommandLineWins) {
       parseWithConfig({"--printer", "none", "--drive", "E=/tmp", "--video-mode", "7", "A.BAS"},
                       "printer lp\nvideo-mode 1\ndrive D=/srv\n");
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_EQ(parsed.options.printer, "none");
+  EXPECT_EQ(parsed.options.printer.target, "none");
   EXPECT_EQ(parsed.options.terminal.videoMode, std::optional<std::uint8_t>(7));
   // The drives add up, the file's first, so a letter the command line gives again is its.
   EXPECT_EQ(parsed.options.drives, (std::vector<std::string>{"D=/srv", "E=/tmp"}));
@@ -272,13 +441,13 @@ TEST(OptionsConfig, TheCommandLineWins) {
 TEST(OptionsConfig, NoConfigLeavesTheFileOut) {
   const ParsedOptions parsed = parseWithConfig({"--no-config"}, "printer lp\nbogus\n");
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_EQ(parsed.options.printer, "LPT1.PRN");
+  EXPECT_EQ(parsed.options.printer.target, "LPT1.PRN");
 }
 
 TEST(OptionsConfig, APageOptionInTheFileIsADefaultForThePageTargets) {
   const ParsedOptions parsed = parseWithConfig({}, "paper a4\nedge-to-edge\n");
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run) << parsed.error;
-  EXPECT_EQ(parsed.options.printerOptions.paper, pdf::Paper::A4);
+  EXPECT_EQ(parsed.options.printer.pages.paper, pdf::Paper::A4);
 }
 
 struct BadConfigCase {

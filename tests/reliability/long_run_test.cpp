@@ -178,7 +178,7 @@ TEST(LongRunTest, ThousandsOfListingsAndFailuresOnTheHostDisk) {
   host::HostDisk disk(drives);
   // A real file target, opened and closed for every listing.
   const fs::path capture = dir / "out" / "LPT1.PRN";
-  auto target = host::openHostPrinter(capture.string(), pdf::PrinterOptions{});
+  auto target = host::openHostPrinter({.target = capture.string()});
   Rig rig(&disk, target.get());
   std::vector<std::uintmax_t> captureSizeAtCycle;
   constexpr std::size_t kCycles = 200;

@@ -39,7 +39,7 @@ constexpr std::uint8_t kCompressedMode = 0x0F;
 constexpr std::uint8_t kFormFeed = 0x0C;
 
 std::unique_ptr<host::HostPrinter> openTarget(const std::string& target) {
-  return host::openHostPrinter(target, pdf::PrinterOptions{});
+  return host::openHostPrinter({.target = target});
 }
 
 // Lowers the size a file written by this process may reach, the way a full quota or a file

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/stderr_text.h"
+
 namespace tarvelin::host {
 
 namespace {
@@ -19,10 +21,10 @@ std::uint8_t driveOfLetter(char letter) {
 }
 
 // Built by appending: gcc 12 at -O3 takes the usual `"\"" + std::string(...)` for an
-// overlapping copy and warns.
-std::string quoted(std::string_view text) {
+// overlapping copy and warns. What was given is shown escaped, cut at `limit` characters.
+std::string quoted(std::string_view text, std::size_t limit) {
   std::string result = "\"";
-  result.append(text).append("\"");
+  result.append(escapedForTerminal(text, limit)).append("\"");
   return result;
 }
 
@@ -62,7 +64,7 @@ std::string DriveMap::problem() const {
     if (!givenByOption[drive] || !directories[drive]) continue;
     if (const std::string why = directoryProblem(*directories[drive]); !why.empty()) {
       return std::string("drive ") + letterOf(drive) + ": " +
-             quoted(std::string_view(directories[drive]->native())) + " " + why;
+             quoted(std::string_view(directories[drive]->native()), kShownNameLength) + " " + why;
     }
   }
   return {};
@@ -80,7 +82,8 @@ DriveMap DriveMap::standard() {
 bool DriveMap::addDriveOption(std::string_view option, std::string& error) {
   const std::uint8_t drive = option.empty() ? 0 : driveOfLetter(option[0]);
   if (drive == 0 || option.size() < 3 || option[1] != '=') {
-    error = quoted(option) + " is not L=DIR (a drive letter, '=' and a directory)";
+    error =
+        quoted(option, kShownValueLength) + " is not L=DIR (a drive letter, '=' and a directory)";
     return false;
   }
   directories[drive - 1] = std::filesystem::path(option.substr(2));
@@ -94,7 +97,7 @@ bool DriveMap::setCurrentDriveOption(std::string_view option, std::string& error
   const bool shapeOk = option.size() == 1 || (option.size() == 2 && option[1] == ':');
   const std::uint8_t drive = shapeOk ? driveOfLetter(option[0]) : 0;
   if (drive == 0) {
-    error = quoted(option) + " is not a drive letter";
+    error = quoted(option, kShownValueLength) + " is not a drive letter";
     return false;
   }
   currentDrive = drive;

@@ -7,23 +7,18 @@
 #include <string_view>
 #include <system_error>
 
-#include "pdf/font_lookup.h"
-#include "pdf/pdf_renderer.h"
 #include "host/printer/cups_pdf_printer.h"
 #include "host/printer/cups_printer.h"
 #include "host/printer/load_pdf_libraries.h"
 #include "host/printer/no_port_printer.h"
 #include "host/printer/pdf_printer.h"
 #include "host/printer/stream_printer.h"
+#include "pdf/font_lookup.h"
+#include "pdf/pdf_renderer.h"
 
 namespace tarvelin::host {
 
 namespace {
-
-constexpr std::string_view kNoPrinter = "none";
-constexpr std::string_view kCups = "lp";
-constexpr std::string_view kCupsPdf = "lp+pdf";
-constexpr std::string_view kPdfPrefix = "pdf:";
 
 // Failed writes come back as errors to report, never as signals that end the program.
 void ignoreWriteSignals() {
@@ -32,15 +27,6 @@ void ignoreWriteSignals() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
-// "lp" and "lp+pdf" alone, or followed by ":QUEUE"; nullopt for any other target.
-std::optional<std::string_view> queueOf(std::string_view target, std::string_view scheme) {
-  if (target == scheme) return std::string_view();
-  if (target.starts_with(scheme) && target.size() > scheme.size() && target[scheme.size()] == ':') {
-    return target.substr(scheme.size() + 1);
-  }
-  return std::nullopt;
 }
 
 std::unique_ptr<HostPrinter> namesNothing(std::string_view target, std::string_view what) {
@@ -71,31 +57,33 @@ std::unique_ptr<HostPrinter> openRenderingQueue(std::string_view queue,
 
 }  // namespace
 
-std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
-                                             const pdf::PrinterOptions& options,
+std::unique_ptr<HostPrinter> openHostPrinter(const PrinterOptions& options,
                                              const LibraryNames& names) {
   ignoreWriteSignals();
-  if (target == kNoPrinter) return std::make_unique<NoPortPrinter>("");
-  // "lp:" is a slip for a queue name, not a file to create.
-  if (const auto queue = queueOf(target, kCups)) {
-    if (queue->empty() && target != kCups) return namesNothing(target, "queue");
-    return openCupsPrinter(*queue, names);
-  }
-  if (const auto queue = queueOf(target, kCupsPdf)) {
-    if (queue->empty() && target != kCupsPdf) return namesNothing(target, "queue");
-    return openRenderingQueue(*queue, options, names);
-  }
-  if (target.starts_with(kPdfPrefix)) {
-    if (target.size() == kPdfPrefix.size()) return namesNothing(target, "directory");
-    const std::filesystem::path directory(target.substr(kPdfPrefix.size()));
-    // A mistyped directory is told at once rather than made, with every directory above it.
-    if (std::error_code error; !std::filesystem::is_directory(directory, error)) {
-      return std::make_unique<NoPortPrinter>("printer target \"" + target +
-                                             "\": no such directory");
+  const std::string& target = options.target;
+  const PrinterTarget read = readPrinterTarget(target);
+  if (!read.missing.empty()) return namesNothing(target, read.missing);
+  switch (read.kind) {
+    case TargetKind::NoPort:
+      return std::make_unique<NoPortPrinter>("");
+    case TargetKind::RawQueue:
+      return openCupsPrinter(read.rest, names);
+    case TargetKind::RenderingQueue:
+      return openRenderingQueue(read.rest, options.pages, names);
+    case TargetKind::PdfDirectory: {
+      const std::filesystem::path directory(read.rest);
+      // A mistyped directory is told at once rather than made, with every directory above it.
+      if (std::error_code error; !std::filesystem::is_directory(directory, error)) {
+        return std::make_unique<NoPortPrinter>("printer target \"" + target +
+                                               "\": no such directory");
+      }
+      return openPdfPrinter(directory, options.pages, names);
     }
-    return openPdfPrinter(directory, options, names);
+    case TargetKind::Path:
+      break;
   }
-  return openPathPrinter(target, kPrinterTimeOut, target == kDefaultPrinterTarget);
+  return openPathPrinter(target, kPrinterTimeOut,
+                         target == kDefaultPrinterTarget ? PathOrigin::Default : PathOrigin::Named);
 }
 
 }  // namespace tarvelin::host

@@ -7,19 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/page_geometry.h"
 #include "host/printer/host_printer.h"
+#include "host/printer/printer_options.h"
 #include "host/printer/shared_library.h"
 
 namespace tarvelin::host {
 
-// Where LPT1 goes when no target is given: a file in the working directory.
-inline constexpr std::string_view kDefaultPrinterTarget = "LPT1.PRN";
-
 // How long a printer may take no bytes at all before the write counts as timed out.
 inline constexpr std::chrono::milliseconds kPrinterTimeOut{20000};
 
-// Targets:
+// Targets (read by readPrinterTarget):
 //   none            no printer port (68 at every use)
 //   lp, lp:QUEUE    a raw job on the default or the named CUPS queue
 //   lp+pdf[:QUEUE]  each job rendered to PDF and printed as a normal CUPS job
@@ -33,8 +30,7 @@ inline constexpr std::chrono::milliseconds kPrinterTimeOut{20000};
 // without a port whose unavailableReason() says why. The first call also makes the process
 // ignore SIGPIPE and SIGXFSZ, so a reader that went away or a file that hit its size limit
 // turns into a failed write (25) instead of ending the program.
-std::unique_ptr<HostPrinter> openHostPrinter(const std::string& target,
-                                             const pdf::PrinterOptions& options,
+std::unique_ptr<HostPrinter> openHostPrinter(const PrinterOptions& options,
                                              const LibraryNames& names = {});
 
 }  // namespace tarvelin::host

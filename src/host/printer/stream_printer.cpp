@@ -249,8 +249,9 @@ std::uint8_t StreamPrinter::failed(std::uint8_t ownStatus) {
 }
 
 std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path, milliseconds timeOut,
-                                             bool isDefault) {
+                                             PathOrigin origin) {
   if (path.empty()) return std::make_unique<NoPortPrinter>("no printer target given");
+  const bool isDefault = origin == PathOrigin::Default;
   StreamTarget target;
   target.ownFileOnly = isDefault;
   if (isDefault) {

@@ -60,14 +60,17 @@ class StreamPrinter final : public BufferedPrinter {
   std::optional<termios> terminalMode_;
 };
 
+// Who chose the path: the user, or nobody. The default capture file nobody named is never
+// reached through a symbolic link and must be the user's own regular file.
+enum class PathOrigin : std::uint8_t { Named, Default };
+
 // Opens `path` the way its kind asks: a missing or regular file for appending, a character
 // device raw, a FIFO without blocking. Anything else (a directory, a block device, a socket)
 // is refused, and so is what cannot be opened: the printer then has no port and says why.
-// The path is resolved here, once; `isDefault` is the capture file nobody named, which is
-// never reached through a symbolic link and must be the user's own regular file.
+// The path is resolved here, once.
 std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path,
                                              std::chrono::milliseconds timeOut,
-                                             bool isDefault = false);
+                                             PathOrigin origin = PathOrigin::Named);
 
 // The printer status byte for the value of a parallel port's status register, as the Linux
 // printer drivers return it for LPGETSTATUS (USB printers answer with the same bits). The

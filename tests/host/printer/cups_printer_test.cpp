@@ -33,7 +33,7 @@ constexpr ErrorCode kDeviceUnavailable = 68;
 constexpr const char* kRawFormat = "application/vnd.cups-raw";
 
 std::unique_ptr<HostPrinter> openTarget(const std::string& target) {
-  return host::openHostPrinter(target, pdf::PrinterOptions{});
+  return host::openHostPrinter({.target = target});
 }
 
 bool stopped(const CupsQueueState& state) {

@@ -15,9 +15,9 @@
 
 #include "case_names.h"
 #include "cups_server.h"
-#include "listing_printer.h"
 #include "host/printer/open_printer.h"
 #include "host/temp_dir.h"
+#include "listing_printer.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -84,16 +84,16 @@ TEST_P(LpPlusPdfOptions, ReachTheJob) {
     std::ofstream(home / ".cups" / "lpoptions") << c.lpoptions;
   }
   const HomeVariable homeVariable(home.path());
-  pdf::PrinterOptions options;
+  host::PrinterOptions options{.target = "lp+pdf:raw"};
   if (c.chosenPaper) {
-    options.paper = *c.chosenPaper;
-    options.paperChosen = true;
+    options.pages.paper = *c.chosenPaper;
+    options.pages.paperChosen = true;
   }
   // libcups reads HOME once in each thread, so the job is printed from a thread that starts
   // after it is set.
   std::string failure;
   std::thread([&] {
-    auto printer = host::openHostPrinter("lp+pdf:raw", options);
+    auto printer = host::openHostPrinter(options);
     if (!printer->portPresent(0)) {
       failure = printer->unavailableReason();
       return;

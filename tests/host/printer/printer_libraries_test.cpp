@@ -53,7 +53,7 @@ TEST_P(MissingLibraryTest, LeavesNoPortAndSaysWhichLibraryAndWhy) {
   host::LibraryNames names;
   names.*test.library = test.standIn;
 
-  const auto printer = host::openHostPrinter(target, pdf::PrinterOptions{}, names);
+  const auto printer = host::openHostPrinter({.target = target}, names);
 
   EXPECT_FALSE(printer->portPresent(0));
   const std::string reason = printer->unavailableReason();

@@ -42,7 +42,7 @@ constexpr ErrorCode kDeviceUnavailable = 68;
 constexpr std::chrono::milliseconds kShortTimeOut{50};
 
 std::unique_ptr<HostPrinter> openTarget(const std::string& target) {
-  return host::openHostPrinter(target, pdf::PrinterOptions{});
+  return host::openHostPrinter({.target = target});
 }
 
 // Everything the reader end of a pipe holds right now.
@@ -412,7 +412,7 @@ TEST_P(DefaultCaptureLinkTest, IsRefusedAtStartUpWithNothingCreatedOrWritten) {
   const auto pointed = dir / "elsewhere.txt";
   if (GetParam().linkTargetExists) writeFile(pointed, "KEEP");
   std::filesystem::create_symlink(pointed, dir / "LPT1.PRN");
-  auto printer = openPathPrinter((dir / "LPT1.PRN").string(), kShortTimeOut, true);
+  auto printer = openPathPrinter((dir / "LPT1.PRN").string(), kShortTimeOut, host::PathOrigin::Default);
   EXPECT_FALSE(printer->portPresent(0));
   EXPECT_NE(printer->unavailableReason().find("symbolic link"), std::string::npos)
       << printer->unavailableReason();
@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Links, DefaultCaptureLinkTest,
 TEST(DefaultCaptureTest, MissingIsCreatedAndPrintedTo) {
   TempDir dir;
   const auto file = dir / "LPT1.PRN";
-  auto printer = openPathPrinter(file.string(), kShortTimeOut, true);
+  auto printer = openPathPrinter(file.string(), kShortTimeOut, host::PathOrigin::Default);
   ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
   const auto lines = sampleListing(3);
   ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
@@ -444,7 +444,7 @@ TEST(DefaultCaptureTest, AFifoUnderTheNameIsRefused) {
   TempDir dir;
   const auto fifo = dir / "LPT1.PRN";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto printer = openPathPrinter(fifo.string(), kShortTimeOut, true);
+  auto printer = openPathPrinter(fifo.string(), kShortTimeOut, host::PathOrigin::Default);
   EXPECT_FALSE(printer->portPresent(0));
   EXPECT_NE(printer->unavailableReason().find("not a regular file"), std::string::npos)
       << printer->unavailableReason();

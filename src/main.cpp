@@ -189,6 +189,8 @@ int runFromCommandLine(int argc, char** argv) {
   }
 
   host::HostDisk disk(drives, options.lineEnds);
+  // The FILEs of one directory are matched against one reading of it.
+  if (!names.empty()) disk.keepDirectoryReadings();
   const bool typed = !names.empty();
   host::NameTyper typer(disk, std::move(names), tarvelin::readStatusRow);
 

@@ -38,8 +38,12 @@ Outcome runOnPty(const std::vector<std::string>& arguments, const fs::path& dire
   const pid_t child = ::forkpty(&controller, nullptr, nullptr, nullptr);
   if (child == 0) {
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    // Only the standard descriptors go along, so that the limit is what the program has.
     const rlimit limit{descriptors, descriptors};
-    if (descriptors != 0 && ::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+    if (descriptors != 0 && (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0 ||
+                             ::setrlimit(RLIMIT_NOFILE, &limit) != 0)) {
+      ::_exit(126);
+    }
     ::setenv("TERM", term.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(TARVELIN_BINARY)};
     for (const std::string& argument : arguments)

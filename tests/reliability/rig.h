@@ -19,8 +19,8 @@
 #include "host/disk/host_disk.h"
 #include "host/printer/host_printer.h"
 #include "platform/platform.h"
-#include "virtual/virtual_machine.h"
 #include "program/program.h"
+#include "virtual/virtual_machine.h"
 
 namespace tarvelin::reliability {
 
@@ -100,6 +100,8 @@ class TappedPrinter final : public host::HostPrinter {
   }
   std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
   void onIdle() override { target_.onIdle(); }
+  void onTermination() override { target_.onTermination(); }
+  void setListedFile(const std::string& name) override { target_.setListedFile(name); }
   std::string unavailableReason() const override { return target_.unavailableReason(); }
 
  private:

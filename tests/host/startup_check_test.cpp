@@ -90,6 +90,11 @@ class BadStartTest : public ::testing::TestWithParam<BadStart> {};
 
 TEST_P(BadStartTest, EndsWithStatus2AndOneLineBeforeAnythingIsDrawn) {
   const BadStart& c = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' own runtime needs descriptors of its own, and reports its failure to get
+  // them as a fault of the program.
+  if (c.descriptors != 0) GTEST_SKIP() << "a sanitized program needs more descriptors";
+#endif
   TempDir dir;
   writeFile(dir / "keep.txt", "KEEP");
   if (c.prepare) c.prepare(dir.path());

@@ -42,6 +42,7 @@ constexpr double kPdfPeakLimitMb = 40;
 constexpr double kPdfGrowthLimitMb = 2;
 // The PDF runs are long (tens of seconds for the large corpus), so they take fewer rounds.
 constexpr int kPdfRuns = 2;
+constexpr std::size_t kManyFiles = 10000;
 constexpr int kFiguresFd = 3;
 constexpr unsigned short kTerminalRows = 25;
 constexpr unsigned short kTerminalColumns = 80;
@@ -87,6 +88,8 @@ int runChild(const std::string& scenario, const fs::path& corpus, const fs::path
     figures = runCommandLineOnTerminal(corpus, workDir);
   } else if (scenario == "fold") {
     figures = runFold(corpus, workDir);
+  } else if (scenario == "many-files") {
+    figures = runManyFiles(corpus, workDir);
   } else if (scenario == "pdf") {
     figures = runPdfRender(corpus, workDir);
   } else {
@@ -352,6 +355,15 @@ int runAll(const fs::path& dir, int runs) {
   std::printf("printer output: %llu bytes, hash %016llx\n",
               static_cast<unsigned long long>(headless.last.outputBytes),
               static_cast<unsigned long long>(headless.last.outputHash));
+
+  // Many FILEs of one large directory: each is matched against the directory's entries.
+  const fs::path many = dir / "many";
+  writeManyFiles(many, kManyFiles);
+  const Measured manyFiles =
+      measureInTurn({{"many-files", "many FILEs"}}, many, dir, std::min(runs, 3))["many-files"];
+  std::printf("%llu FILEs of one directory of as many entries, headless: %.3f s (%.0f FILEs/s)\n",
+              static_cast<unsigned long long>(manyFiles.last.lines), manyFiles.seconds,
+              manyFiles.last.lines / manyFiles.seconds);
 
   const int pdfRuns = std::min(runs, kPdfRuns);
   const Measured pdf = measureInTurn({{"pdf", "PDF rendering"}}, large, dir, pdfRuns)["pdf"];

@@ -4,9 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -140,6 +144,32 @@ RunFigures runCommandLineOnTerminal(const std::filesystem::path& corpus,
   const std::filesystem::path target = workDir / "command-line-terminal.prn";
   return timeProgram({kProgramPath, "--no-config", "--printer", target.string(), corpus.string()},
                      target, Streams::Terminal);
+}
+
+void writeManyFiles(const std::filesystem::path& directory, std::size_t count) {
+  std::filesystem::create_directories(directory);
+  for (std::size_t i = 0; i < count; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "F%05zu.BAS", i);
+    const std::filesystem::path file = directory / name;
+    if (std::filesystem::exists(file)) continue;
+    std::ofstream(file, std::ios::binary) << "10 REM " << name << "\r\n20 END\r\n\x1a";
+  }
+}
+
+RunFigures runManyFiles(const std::filesystem::path& directory,
+                        const std::filesystem::path& workDir) {
+  const std::filesystem::path target = workDir / "many-files.prn";
+  std::vector<std::string> args{kProgramPath, "--no-config", "--printer", target.string()};
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  args.insert(args.end(), names.begin(), names.end());
+  RunFigures figures = timeProgram(std::move(args), target, Streams::Discarded);
+  figures.lines = names.size();
+  return figures;
 }
 
 }  // namespace tarvelin::bench

@@ -45,6 +45,12 @@ RunFigures runCommandLine(const std::filesystem::path& corpus,
 // read and thrown away: the screen drawn as a user sees it.
 RunFigures runCommandLineOnTerminal(const std::filesystem::path& corpus,
                                     const std::filesystem::path& workDir);
+// `count` small listings in `directory`, F00000.BAS and on; the ones there already are kept.
+void writeManyFiles(const std::filesystem::path& directory, std::size_t count);
+// The program as built, given every file of `directory` as a FILE (by its path), listing them
+// headless to a capture file in `workDir`; `lines` is the number of FILEs.
+RunFigures runManyFiles(const std::filesystem::path& directory,
+                        const std::filesystem::path& workDir);
 // A plain copy of `corpus` into `workDir` with large reads and writes.
 RunFigures runCopy(const std::filesystem::path& corpus, const std::filesystem::path& workDir);
 

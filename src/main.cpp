@@ -140,9 +140,9 @@ int reportFailures(const host::NameTyper& typer, int status) {
   return status == 0 && !typer.failures().empty() ? kListingFailedStatus : status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program from its command line to its exit status; what it cannot start with (too few
+// descriptors, no memory) is thrown to main.
+int runFromCommandLine(int argc, char** argv) {
   const host::MissingStandardDescriptors missing = host::openMissingStandardDescriptors();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const host::ConfigReading config = readConfig();
@@ -200,6 +200,8 @@ int main(int argc, char** argv) {
   }
 
   host::HostDisk disk(drives, options.lineEnds);
+  // The FILEs of one directory are matched against one reading of it.
+  if (!names.empty()) disk.keepDirectoryReadings();
   const bool typed = !names.empty();
   host::NameTyper typer(disk, std::move(names), tarvelin::readStatusRow);
 
@@ -220,4 +222,17 @@ int main(int argc, char** argv) {
               << "\n";
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return runFromCommandLine(argc, argv);
+  } catch (const std::exception& failure) {
+    std::cerr << kProgram << ": cannot start: " << failure.what() << "\n";
+  } catch (...) {
+    std::cerr << kProgram << ": cannot start\n";
+  }
+  return kUsageStatus;
 }

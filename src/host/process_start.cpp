@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
+#include "host/terminal/signals.h"
 
 namespace tarvelin::host {
 
@@ -34,8 +34,8 @@ void ignoreEndingSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for (const int signal : std::array{SIGINT, SIGTERM, SIGHUP})
-    ::sigaction(signal, &ignore, nullptr);
+  ::sigaction(SIGINT, &ignore, nullptr);
+  for (const int signal : endingSignals()) ::sigaction(signal, &ignore, nullptr);
 }
 
 }  // namespace tarvelin::host

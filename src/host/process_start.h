@@ -16,9 +16,10 @@ struct MissingStandardDescriptors {
 // was missing is returned: output asked for on a standard output that was closed is lost.
 MissingStandardDescriptors openMissingStandardDescriptors();
 
-// SIGINT, SIGTERM and SIGHUP are ignored from here on. The signal router takes them over while
-// the program runs and gives back what it found, this, so that the last signals of a burst
-// cannot end the process before its last line is written.
+// SIGINT and the signals that end the program in order (endingSignals) are ignored from here
+// on. The signal router takes them over while the program runs and gives back what it found,
+// this, so that the last signals of a burst cannot end the process before its last line is
+// written.
 void ignoreEndingSignals();
 
 }  // namespace tarvelin::host

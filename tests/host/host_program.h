@@ -27,7 +27,10 @@ class HostProgram final : public platform::Platform,
  public:
   HostProgram(host::DriveMap drives, host::HostPrinter& printer,
               host::LineEnds lineEnds = host::LineEnds::Auto)
-      : disk_(std::move(drives), lineEnds), printer_(printer) {}
+      : disk_(std::move(drives), lineEnds), printer_(printer) {
+    // As the host wires them: a printer that names its jobs hears of every file opened.
+    disk_.setOpenObserver([&printer](const std::string& name) { printer.setListedFile(name); });
+  }
 
   // Typed with Enter when the prompt next waits; `before` runs first, at the wait.
   void answer(std::string text, std::function<void()> before = {}) {

@@ -1,10 +1,11 @@
 // The real program on a pseudo-terminal of the test's own, started with a printer target or
-// a terminal it cannot use: it ends with status 2 and one line on standard error, before it
-// has drawn anything, and it has created or written nothing.
+// a terminal it cannot use, or with too few descriptors: it ends with status 2 and one line on
+// standard error, before it has drawn anything, and it has created or written nothing.
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,12 +31,19 @@ struct Outcome {
 
 // Runs the program in `directory` on a new pty with `term` as TERM; everything it writes to
 // the terminal, standard error included, until it ends.
+// With `descriptors`, the program may have no more descriptors than that open.
 Outcome runOnPty(const std::vector<std::string>& arguments, const fs::path& directory,
-                 const std::string& term = "xterm") {
+                 const std::string& term = "xterm", rlim_t descriptors = 0) {
   int controller = -1;
   const pid_t child = ::forkpty(&controller, nullptr, nullptr, nullptr);
   if (child == 0) {
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    // Only the standard descriptors go along, so that the limit is what the program has.
+    const rlimit limit{descriptors, descriptors};
+    if (descriptors != 0 && (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0 ||
+                             ::setrlimit(RLIMIT_NOFILE, &limit) != 0)) {
+      ::_exit(126);
+    }
     ::setenv("TERM", term.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(TARVELIN_BINARY)};
     for (const std::string& argument : arguments)
@@ -70,6 +78,8 @@ struct BadStart {
   std::string term;
   std::string said;  // what the line says
   std::function<void(const fs::path& dir)> prepare;
+  rlim_t descriptors = 0;              // the most the program may have open; 0: as the test has it
+  std::vector<std::string> more = {};  // arguments after the printer's
 };
 
 std::ostream& operator<<(std::ostream& out, const BadStart& c) {
@@ -80,6 +90,11 @@ class BadStartTest : public ::testing::TestWithParam<BadStart> {};
 
 TEST_P(BadStartTest, EndsWithStatus2AndOneLineBeforeAnythingIsDrawn) {
   const BadStart& c = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' own runtime needs descriptors of its own, and reports its failure to get
+  // them as a fault of the program.
+  if (c.descriptors != 0) GTEST_SKIP() << "a sanitized program needs more descriptors";
+#endif
   TempDir dir;
   writeFile(dir / "keep.txt", "KEEP");
   if (c.prepare) c.prepare(dir.path());
@@ -98,8 +113,10 @@ TEST_P(BadStartTest, EndsWithStatus2AndOneLineBeforeAnythingIsDrawn) {
     }
     arguments = {"--printer", target};
   }
+  arguments.insert(arguments.end(), c.more.begin(), c.more.end());
 
-  const Outcome outcome = runOnPty(arguments, dir.path(), c.term.empty() ? "xterm" : c.term);
+  const Outcome outcome =
+      runOnPty(arguments, dir.path(), c.term.empty() ? "xterm" : c.term, c.descriptors);
 
   EXPECT_EQ(outcome.status, 2) << outcome.output;
   // One line, and no control sequence: the terminal was never taken over.
@@ -135,7 +152,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadStart{
             "DefaultCaptureLinkToAFile", "", "", "symbolic link",
             [](const fs::path& dir) { fs::create_symlink(dir / "keep.txt", dir / "LPT1.PRN"); }},
-        BadStart{"DumbTerminal", "none", "dumb", "cannot place the cursor", {}}),
+        BadStart{
+            "DefaultCaptureHardLink", "", "", "hard link",
+            [](const fs::path& dir) { fs::create_hard_link(dir / "keep.txt", dir / "LPT1.PRN"); }},
+        BadStart{"DumbTerminal", "none", "dumb", "cannot place the cursor", {}},
+        // Room for the standard descriptors and one more: too few for the program's own.
+        BadStart{"TooFewDescriptors", "", "", "Too many open files", {}, 4},
+        BadStart{"TooFewDescriptorsHeadless",
+                 "",
+                 "",
+                 "Too many open files",
+                 {},
+                 4,
+                 {"--no-screen", "keep.txt"}}),
     [](const auto& test) { return test.param.label; });
 
 }  // namespace

@@ -24,6 +24,10 @@ constexpr std::uint8_t kAnyKey = 'q';
 Rig::Rig(host::HostDisk* disk, host::HostPrinter* printer)
     : hostDisk_(disk), hostPrinter_(printer) {
   vm.onKeyTest([this] { atKeyTest(); });
+  // As the host wires them: a printer that names its jobs hears of every file opened.
+  if (disk != nullptr && printer != nullptr) {
+    disk->setOpenObserver([printer](const std::string& name) { printer->setListedFile(name); });
+  }
 }
 
 void Rig::answers(std::vector<std::string> names) {

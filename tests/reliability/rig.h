@@ -102,6 +102,8 @@ class TappedPrinter final : public host::HostPrinter {
   platform::PrintedRun printChars(std::uint8_t printer,
                                   std::span<const std::uint8_t> bytes) override;
   void onIdle() override { target_.onIdle(); }
+  void onTermination() override { target_.onTermination(); }
+  void setListedFile(const std::string& name) override { target_.setListedFile(name); }
   std::string unavailableReason() const override { return target_.unavailableReason(); }
 
  private:

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -238,6 +239,31 @@ TEST_P(TerminationTest, WhileThePrinterTakesBytesEveryByteAcceptedReachesIt) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationTest, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto& test) {
                            return test.param == SIGTERM ? "Sigterm" : "Sighup";
+                         });
+
+// The other signals whose default would end the process, sent while the program waits at its
+// prompt, end it in order as SIGTERM does: the terminal has the mode it had before and the
+// exit status is 128 + the signal.
+class PromptSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PromptSignalTest, EndsTheProgramInOrderWithTheTerminalGivenBack) {
+  TmuxPane pane(80, 25);
+  const std::string prompt(kFileNamePrompt);
+  ASSERT_TRUE(pane.waitForRow(prompt.substr(0, prompt.find_last_not_of(' ') + 1)))
+      << pane.picture();
+  ASSERT_EQ(::kill(pane.childOfShell(), GetParam()), 0);
+  ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
+  EXPECT_NE(pane.picture().find("exit status " + std::to_string(kSignalStatusBase + GetParam())),
+            std::string::npos)
+      << pane.picture();
+  expectTerminalModeRestored(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PromptSignalTest,
+                         ::testing::Values(SIGUSR1, SIGALRM, SIGRTMIN + 2), [](const auto& test) {
+                           const int signal = test.param;
+                           if (signal >= SIGRTMIN) return "Rt" + std::to_string(signal - SIGRTMIN);
+                           return std::string(sigabbrev_np(signal));
                          });
 
 TEST_F(TerminalSignalTest, ResizedWhileThePrinterWaitsAndTheListingGoesOnToItsEnd) {

@@ -11,8 +11,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/disk/name_match.h"
-
 namespace tarvelin::host {
 
 namespace {
@@ -68,28 +66,10 @@ std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileContr
   const UniqueFd directory = openDriveDirectory(drive);
   if (!directory.valid()) return std::nullopt;
 
-  // The listing gets a descriptor of its own, since closedir closes the one it is given.
-  UniqueFd listingFd(::dup(directory.get()));
-  if (!listingFd.valid()) criticalError(kDriveNotReady);
-  std::unique_ptr<DIR, DirCloser> listing(::fdopendir(listingFd.get()));
-  if (!listing) criticalError(kDriveNotReady);
-  listingFd.release();
-
-  std::vector<std::string> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing.get());
-    if (entry == nullptr) {
-      if (errno != 0) criticalError(kDriveNotReady);
-      break;
-    }
-    const std::string_view entryName(entry->d_name);
-    if (entryName != "." && entryName != "..") entries.emplace_back(entryName);
-  }
-  listing.reset();
-
+  const DirectoryNames& names = directoryNames(directory.get());
+  const std::span<const std::string> entries = names.entries();
   const std::optional<std::size_t> chosen =
-      chooseEntry(TypedName{name.name, typed}, entries,
+      chooseEntry(TypedName{name.name, typed}, names,
                   [&](std::size_t i) { return usableEntry(directory.get(), entries[i]); });
   if (!chosen) return std::nullopt;
 
@@ -110,6 +90,49 @@ std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileContr
   open.length = static_cast<std::uint64_t>(status.st_size);
   if (openObserver_) openObserver_(entries[*chosen]);
   return handle;
+}
+
+std::vector<std::string> HostDisk::readEntries(int directory) {
+  ++directoryReads_;
+  // The listing gets a descriptor of its own, since closedir closes the one it is given.
+  UniqueFd listingFd(::dup(directory));
+  if (!listingFd.valid()) criticalError(kDriveNotReady);
+  std::unique_ptr<DIR, DirCloser> listing(::fdopendir(listingFd.get()));
+  if (!listing) criticalError(kDriveNotReady);
+  listingFd.release();
+
+  std::vector<std::string> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      if (errno != 0) criticalError(kDriveNotReady);
+      break;
+    }
+    const std::string_view entryName(entry->d_name);
+    if (entryName != "." && entryName != "..") entries.emplace_back(entryName);
+  }
+  return entries;
+}
+
+const DirectoryNames& HostDisk::directoryNames(int directory) {
+  struct stat status {};
+  if (::fstat(directory, &status) != 0) criticalError(kDriveNotReady);
+  const auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  if (keepReadings_ && reading_ && reading_->device == status.st_dev &&
+      reading_->inode == status.st_ino && same(reading_->modified, status.st_mtim) &&
+      same(reading_->changed, status.st_ctim)) {
+    return reading_->names;
+  }
+  // The times are taken before the entries, so that a change made while they are read shows
+  // as a change at the next look.
+  reading_.reset();
+  DirectoryNames names(readEntries(directory));
+  reading_ = DirectoryReading{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim,
+                              std::move(names)};
+  return reading_->names;
 }
 
 HostDisk::AheadRead HostDisk::readAhead(OpenFile& file, std::uint64_t offset,

@@ -4,6 +4,7 @@
 // against the entries of its drive's directory, and records are served from large reads of
 // the host file, with the LFs of a Unix text file given as CR LF.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "host/disk/drive_map.h"
 #include "host/disk/line_ends.h"
+#include "host/disk/name_match.h"
 #include "host/disk/open_beneath.h"
 #include "host/unique_fd.h"
 #include "platform/platform.h"
@@ -60,6 +62,15 @@ class HostDisk final : public platform::Disk {
 
   std::size_t openFiles() const { return files_.size(); }
 
+  // From here on, names are matched against the last reading of their drive's directory as
+  // long as the directory is the same one and has not visibly changed (its modification and
+  // change times are those of the reading), so that many FILEs of one directory cost one
+  // reading of it rather than one each. A typed answer is matched against the directory as
+  // it is now, so the program keeps none before this is asked.
+  void keepDirectoryReadings() { keepReadings_ = true; }
+  // How many times a directory's entries were read.
+  std::size_t directoryReads() const { return directoryReads_; }
+
   // A headless run points the current drive at the directory of each path it lists.
   DriveMap& drives() { return drives_; }
 
@@ -85,6 +96,15 @@ class HostDisk final : public platform::Disk {
     std::vector<std::uint8_t> raw;
   };
 
+  // The entries of one directory as one reading found them, and what the directory was then.
+  struct DirectoryReading {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    DirectoryNames names;
+  };
+
   struct AheadRead {
     std::size_t count = 0;
     bool reachesEnd = false;
@@ -94,6 +114,10 @@ class HostDisk final : public platform::Disk {
   OpenFile* findOpenFile(platform::FileHandle file);
   [[noreturn]] void criticalError(std::uint8_t dosError);
   UniqueFd openDriveDirectory(std::uint8_t drive);
+  // The entries of the open directory: the kept reading while it still stands for it, else a
+  // new reading.
+  const DirectoryNames& directoryNames(int directory);
+  std::vector<std::string> readEntries(int directory);
   // Up to kReadAheadBytes of the file from `offset` into the start of `into`.
   AheadRead readAhead(OpenFile& file, std::uint64_t offset, std::vector<std::uint8_t>& into);
   void fillWindow(OpenFile& file, std::uint64_t offset);
@@ -111,6 +135,9 @@ class HostDisk final : public platform::Disk {
   LinkResolution linkResolution_;
   platform::InterruptHandlers* handlers_ = nullptr;
   std::function<void(const std::string&)> openObserver_;
+  bool keepReadings_ = false;
+  std::optional<DirectoryReading> reading_;
+  std::size_t directoryReads_ = 0;
   std::map<platform::FileHandle, OpenFile> files_;
   // The file of the last record read, while it is open; a node of the map stays where it is
   // until its file is closed.

@@ -28,11 +28,7 @@ bool nameAllowed(Bytes typed) {
       typed, [](std::uint8_t byte) { return byte == '/' || platform::control::isControl(byte); });
 }
 
-// An entry as the matching sees it: its host bytes, and the code-page characters they spell.
-struct EntryName {
-  std::string_view raw;
-  std::optional<std::string> inCodePage;
-};
+using EntryName = DirectoryNames::Name;
 
 bool wholeNameMatch(Bytes typed, const EntryName& entry) {
   return sameLetters(typed, entry.raw) ||
@@ -44,16 +40,31 @@ bool wholeNameSameCase(Bytes typed, const EntryName& entry) {
 }
 
 bool filledNameMatch(const BlankFilledName& typed, const EntryName& entry) {
-  if (!entry.inCodePage) return false;
-  const std::optional<platform::FileControlName> filled =
-      platform::fillFileControlName(bytesOf(*entry.inCodePage), 0);
-  if (!filled) return false;
-  const std::string_view filledName(reinterpret_cast<const char*>(filled->name.data()),
-                                    filled->name.size());
+  if (!entry.filled) return false;
+  const std::string_view filledName(reinterpret_cast<const char*>(entry.filled->data()),
+                                    entry.filled->size());
   return sameLetters(Bytes(typed), filledName);
 }
 
+std::optional<BlankFilledName> filledName(const std::optional<std::string>& inCodePage) {
+  if (!inCodePage) return std::nullopt;
+  const std::optional<platform::FileControlName> filled =
+      platform::fillFileControlName(bytesOf(*inCodePage), 0);
+  if (!filled) return std::nullopt;
+  return filled->name;
+}
+
 }  // namespace
+
+DirectoryNames::DirectoryNames(std::vector<std::string> entries) : entries_(std::move(entries)) {
+  // The views point into entries_, whose strings stay where they are from here on.
+  names_.reserve(entries_.size());
+  for (const std::string& entry : entries_) {
+    std::optional<std::string> inCodePage = hostNameInCodePage(entry);
+    std::optional<BlankFilledName> filled = filledName(inCodePage);
+    names_.push_back({entry, std::move(inCodePage), filled});
+  }
+}
 
 std::optional<std::string> hostNameInCodePage(std::string_view hostName) {
   std::string codes;
@@ -72,13 +83,10 @@ std::optional<std::string> hostNameInCodePage(std::string_view hostName) {
   return codes;
 }
 
-std::optional<std::size_t> chooseEntry(const TypedName& typed, std::span<const std::string> entries,
+std::optional<std::size_t> chooseEntry(const TypedName& typed, const DirectoryNames& directory,
                                        const std::function<bool(std::size_t)>& usable) {
   if (!nameAllowed(Bytes(typed.filled))) return std::nullopt;
-
-  std::vector<EntryName> names;
-  names.reserve(entries.size());
-  for (const std::string& entry : entries) names.push_back({entry, hostNameInCodePage(entry)});
+  const std::vector<EntryName>& names = directory.names();
 
   if (nameAllowed(typed.text)) {
     std::vector<std::size_t> whole;

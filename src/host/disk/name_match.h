@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/bytes.h"
 
@@ -34,6 +35,33 @@ struct TypedName {
   Bytes text;
 };
 
+// A directory's entries as the matching reads them: each host name, the code-page characters
+// it spells and its name under the fill rule, worked out once for every name matched against
+// the same reading of the directory.
+class DirectoryNames {
+ public:
+  DirectoryNames() = default;
+  explicit DirectoryNames(std::vector<std::string> entries);
+  // The names look into the entries, which a move leaves where they are and a copy does not.
+  DirectoryNames(const DirectoryNames&) = delete;
+  DirectoryNames& operator=(const DirectoryNames&) = delete;
+  DirectoryNames(DirectoryNames&&) = default;
+  DirectoryNames& operator=(DirectoryNames&&) = default;
+
+  std::span<const std::string> entries() const { return entries_; }
+
+  struct Name {
+    std::string_view raw;
+    std::optional<std::string> inCodePage;
+    std::optional<BlankFilledName> filled;  // none for a name the fill rule cannot make
+  };
+  const std::vector<Name>& names() const { return names_; }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<Name> names_;
+};
+
 // The index of the entry that `typed` names, or nullopt when none or several do.
 // First the entries whose whole name is the typed text, letter case aside (read as code-page
 // characters, or byte for byte); among several, the one equal letter for letter, if there is
@@ -41,7 +69,7 @@ struct TypedName {
 // fill rule, gives the typed 8 + 3 name. `usable(i)` says whether entry i may be opened at
 // all (a regular file in the end); it is asked only about entries whose name matches. A
 // typed name holding '/' or a control byte names nothing.
-std::optional<std::size_t> chooseEntry(const TypedName& typed, std::span<const std::string> entries,
+std::optional<std::size_t> chooseEntry(const TypedName& typed, const DirectoryNames& directory,
                                        const std::function<bool(std::size_t)>& usable);
 
 }  // namespace tarvelin::host

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/printer/no_port_printer.h"
 
@@ -10,21 +12,37 @@ namespace tarvelin::host {
 using namespace platform::printer_status;
 
 std::uint8_t CupsPrinter::beginJob() {
+  fileOpened_ = false;
+  beforeOpen_.clear();
   return queue_.statusBeforeJob();
 }
 
-// The queue's job is made with the first bytes let go, by when the listing has opened its
-// file, so that the job is named after it.
+std::uint8_t CupsPrinter::createJob() {
+  const std::vector<std::uint8_t> held = std::exchange(beforeOpen_, {});
+  const std::uint8_t begun = queue_.beginJob(CUPS_FORMAT_RAW, listed_.c_str());
+  if (refusesByte(begun)) return begun;
+  return queue_.writeData(held);
+}
+
 std::uint8_t CupsPrinter::deliver(std::span<const std::uint8_t> bytes) {
   if (!queue_.jobOpen()) {
-    const std::uint8_t begun =
-        queue_.beginJob(CUPS_FORMAT_RAW, listed_.empty() ? kCupsJobTitle : listed_.c_str());
-    if (refusesByte(begun)) return begun;
+    if (!fileOpened_) {
+      beforeOpen_.insert(beforeOpen_.end(), bytes.begin(), bytes.end());
+      return kReady;
+    }
+    const std::uint8_t created = createJob();
+    if (refusesByte(created)) return created;
   }
   return queue_.writeData(bytes);
 }
 
 std::uint8_t CupsPrinter::endJob() {
+  // A file opened after the last bytes let go still has its job, with what was held.
+  if (!queue_.jobOpen() && fileOpened_ && !beforeOpen_.empty()) {
+    const std::uint8_t created = createJob();
+    if (refusesByte(created)) return created;
+  }
+  beforeOpen_.clear();
   return queue_.jobOpen() ? queue_.finishJob() : kReady;
 }
 

@@ -2,14 +2,18 @@
 
 // LPT1 on a CUPS queue. The byte stream goes out unchanged as a raw job, since the text
 // filter would drop control bytes such as 0Fh; a job runs from the first byte after the
-// previous one ended to the next idle point, so each listing is one job, named after the file
-// listed last.
+// previous one ended to the next idle point, so each listing is one job. The queue's state is
+// asked at that first byte, so a queue that cannot print fails the listing there, but the
+// job itself is made only once the listing has opened its file, so that it is named after
+// it: the bytes before the open are held until then. A listing whose file never opened
+// makes no job, and its held bytes (the 0Fh) go with it: the next listing sends its own.
 
 #include <chrono>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/printer/buffered_printer.h"
 #include "host/printer/cups_queue.h"
@@ -26,7 +30,10 @@ class CupsPrinter final : public BufferedPrinter {
     queue_.setWaitCheck([this] { return keepWaiting(); });
   }
 
-  void setListedFile(const std::string& name) override { listed_ = name; }
+  void setListedFile(const std::string& name) override {
+    listed_ = name;
+    fileOpened_ = true;
+  }
 
  protected:
   std::uint8_t beginJob() override;
@@ -34,8 +41,14 @@ class CupsPrinter final : public BufferedPrinter {
   std::uint8_t endJob() override;
 
  private:
+  // Makes the queue's job, named after the listed file, and sends it what was held.
+  std::uint8_t createJob();
+
   CupsQueue queue_;
   std::string listed_;
+  // Whether a file was opened since the job's first byte, and the bytes that came before.
+  bool fileOpened_ = false;
+  std::vector<std::uint8_t> beforeOpen_;
 };
 
 // An empty name is the default destination. A queue that does not exist, no server, a

@@ -10,8 +10,9 @@ namespace tarvelin::host {
 
 // A printer target on the host: a file, a device, a pipe, a print queue or a renderer. It
 // may hold bytes back, but every byte it has accepted reaches the target by the time
-// onIdle() returns; the host calls it before the program waits for a key, before a tone
-// waits, and at the end.
+// onIdle() returns, but for a job that is only made for a listed file (a raw CUPS job), which
+// drops the bytes of a listing whose file never opened; the host calls it before the program
+// waits for a key, before a tone waits, and at the end.
 class HostPrinter : public platform::Printer {
  public:
   // A target that holds bytes back lets them go here; a print queue ends its job here.

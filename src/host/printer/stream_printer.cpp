@@ -74,7 +74,7 @@ bool isTheTarget(const struct stat& status, const StreamTarget& target) {
   if (!isKind(status, target.kind)) return false;
   switch (target.kind) {
     case Kind::File:
-      return !target.ownFileOnly || status.st_uid == ::geteuid();
+      return !target.ownFileOnly || (status.st_uid == ::geteuid() && status.st_nlink == 1);
     case Kind::Device:
       return status.st_rdev == target.deviceNumber;
     case Kind::Fifo:
@@ -288,6 +288,9 @@ std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path, millisecon
     flags = kOpenFlags | O_APPEND;
     if (isDefault && status.st_uid != ::geteuid())
       return noPort(path, "is not the user's own file");
+    // A second name is a way to reach another file as a link is.
+    if (isDefault && status.st_nlink > 1)
+      return noPort(path, "is a hard link (it has other names)");
   } else if (S_ISCHR(status.st_mode)) {
     target.kind = Kind::Device;
   } else if (S_ISFIFO(status.st_mode)) {

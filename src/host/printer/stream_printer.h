@@ -27,7 +27,8 @@ struct StreamTarget {
   dev_t fileSystem = 0;
   ino_t inode = 0;
   dev_t deviceNumber = 0;
-  // The default capture file: only a regular file of the user's own is written.
+  // The default capture file: only a regular file of the user's own, with no other name, is
+  // written.
   bool ownFileOnly = false;
 };
 
@@ -67,7 +68,9 @@ enum class PathOrigin : std::uint8_t { Named, Default };
 // Opens `path` the way its kind asks: a missing or regular file for appending, a character
 // device raw, a FIFO without blocking. Anything else (a directory, a block device, a socket)
 // is refused, and so is what cannot be opened: the printer then has no port and says why.
-// The path is resolved here, once.
+// The path is resolved here, once; a default path is the capture file nobody named, which is
+// never reached through a symbolic link or a hard link and must be the user's own regular
+// file.
 std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path,
                                              std::chrono::milliseconds timeOut,
                                              PathOrigin origin = PathOrigin::Named);

@@ -14,7 +14,7 @@ class HostEvents {
  public:
   virtual ~HostEvents() = default;
   // Acts on the signals that arrived since the last call: redraws after a resize or a resume,
-  // suspends on Ctrl-Z, and throws HostTermination after SIGTERM or SIGHUP.
+  // suspends on Ctrl-Z, and throws HostTermination after an ending signal.
   virtual void serviceEvents() = 0;
   // The program is about to wait: the screen is brought up to date and the printer lets go of
   // the bytes it holds.

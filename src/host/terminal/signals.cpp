@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "host/terminal/screen_dump.h"
@@ -17,7 +19,8 @@ namespace {
 // The one piece of global state: the handlers can reach the router's state only through it.
 std::atomic<SignalRouter::State*> activeState{nullptr};
 
-constexpr std::array kRoutedSignals{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+// The signals the platform acts on without ending the program.
+constexpr std::array kScreenSignals{SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 constexpr std::array kCrashSignals{SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,
                                    SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
 
@@ -37,12 +40,6 @@ void onRoutedSignal(int signal) {
           handlers->onBreakKey();
         }
         break;
-      case SIGTERM:
-      case SIGHUP: {
-        int none = 0;
-        state->termination.compare_exchange_strong(none, signal);
-        break;
-      }
       case SIGWINCH:
         state->resized.store(true);
         break;
@@ -52,8 +49,12 @@ void onRoutedSignal(int signal) {
       case SIGCONT:
         state->continued.store(true);
         break;
-      default:
+      default: {
+        // Every other signal routed here is one that ends the program.
+        int none = 0;
+        state->termination.compare_exchange_strong(none, signal);
         break;
+      }
     }
     if (signal != SIGINT) state->attention.store(true);
     wake(*state);
@@ -87,11 +88,22 @@ void install(int signal, void (*handler)(int), int flags, struct sigaction* prev
 
 }  // namespace
 
+std::vector<int> endingSignals() {
+  std::vector<int> signals{SIGTERM,   SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,
+                           SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
 // Room for the crash handler when the crash is a stack that ran out.
 constexpr std::size_t kCrashStackBytes = 256 * 1024;
 
 struct SignalRouter::Saved {
-  std::array<struct sigaction, kRoutedSignals.size()> routed{};
+  std::vector<int> routed;
+  std::vector<struct sigaction> previous;
   std::array<struct sigaction, kCrashSignals.size()> crash{};
   std::vector<char> crashStack = std::vector<char>(kCrashStackBytes);
   stack_t previousStack{};
@@ -100,7 +112,8 @@ struct SignalRouter::Saved {
 SignalRouter::SignalRouter() : saved_(std::make_unique<Saved>()) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
-    throw std::runtime_error("cannot create the signal wake-up pipe");
+    throw std::runtime_error(std::string("cannot create the signal wake-up pipe: ") +
+                             std::strerror(errno));
   }
   state_.wakeRead = pipeFds[0];
   state_.wakeWrite = pipeFds[1];
@@ -113,10 +126,13 @@ SignalRouter::SignalRouter() : saved_(std::make_unique<Saved>()) {
   // Restarting keeps other parts' blocking reads and writes whole; the waits here use poll,
   // which a signal always interrupts. The signals that end the program restart nothing, so
   // that no call can hold them off.
-  for (std::size_t i = 0; i < kRoutedSignals.size(); ++i) {
-    const int signal = kRoutedSignals[i];
-    const bool ends = signal == SIGTERM || signal == SIGHUP;
-    install(signal, onRoutedSignal, ends ? 0 : SA_RESTART, &saved_->routed[i]);
+  saved_->routed.assign(kScreenSignals.begin(), kScreenSignals.end());
+  const std::vector<int> ending = endingSignals();
+  saved_->routed.insert(saved_->routed.end(), ending.begin(), ending.end());
+  saved_->previous.resize(saved_->routed.size());
+  for (std::size_t i = 0; i < saved_->routed.size(); ++i) {
+    const bool ends = i >= kScreenSignals.size();
+    install(saved_->routed[i], onRoutedSignal, ends ? 0 : SA_RESTART, &saved_->previous[i]);
   }
   stack_t crashStack{};
   crashStack.ss_sp = saved_->crashStack.data();
@@ -128,8 +144,8 @@ SignalRouter::SignalRouter() : saved_(std::make_unique<Saved>()) {
 }
 
 SignalRouter::~SignalRouter() {
-  for (std::size_t i = 0; i < kRoutedSignals.size(); ++i) {
-    ::sigaction(kRoutedSignals[i], &saved_->routed[i], nullptr);
+  for (std::size_t i = 0; i < saved_->routed.size(); ++i) {
+    ::sigaction(saved_->routed[i], &saved_->previous[i], nullptr);
   }
   for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
     ::sigaction(kCrashSignals[i], &saved_->crash[i], nullptr);

@@ -2,9 +2,12 @@
 
 // The signal path. The handlers do only what is safe in a handler: Ctrl-C calls the run-time's
 // break handler (itself async-signal-safe) and the others set flags. Each also writes a byte to
-// a wake-up pipe, so that a wait in progress ends and the platform acts at once. A crash
-// signal puts the terminal back before the process dies, on a stack of its own, so that a stack
-// that ran out can still do it.
+// a wake-up pipe, so that a wait in progress ends and the platform acts at once. Every signal
+// whose default would end the process without a core dump ends the program in order instead
+// (the terminal given back, a half-made job dropped), but SIGPIPE and SIGXFSZ, which stay
+// ignored so that a failed write is the listing's error. A crash signal puts the terminal back
+// before the process dies of it, on a stack of its own, so that a stack that ran out can still
+// do it.
 
 #include <termios.h>
 
@@ -13,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/terminal/text_display.h"
 #include "platform/platform.h"
@@ -30,6 +34,10 @@ struct EmergencyRestore {
   const TextDisplay* display = nullptr;
 };
 
+// The signals that end the program in order: SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGXCPU, SIGSTKFLT and the real-time signals.
+std::vector<int> endingSignals();
+
 class SignalRouter {
  public:
   // Installs the handlers; there is one router at a time.
@@ -44,7 +52,7 @@ class SignalRouter {
   // Where Ctrl-C goes; nullptr while the run-time has no handlers installed.
   void setBreakHandler(platform::InterruptHandlers* handlers) noexcept;
   std::uint64_t breaks() const noexcept { return state_.breaks.load(); }
-  // SIGTERM or SIGHUP, whichever came first; 0 while neither has.
+  // The first of the ending signals to come; 0 while none has.
   int terminationSignal() const noexcept { return state_.termination.load(); }
   // Whether a termination, resize, suspend or continue signal has come since the flag was
   // last cleared: asked at every platform call, a single read of memory.

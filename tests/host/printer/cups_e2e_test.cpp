@@ -1,5 +1,6 @@
-// The real program on a CUPS server that stops answering in the middle of a run: SIGTERM
-// ends it at once, however long the server would keep it waiting.
+// The real program on a private CUPS server: each listing is a raw job named after the file
+// it listed, and on a server that stops answering in the middle of a run, SIGTERM ends the
+// program at once, however long the server would keep it waiting.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cups_server.h"
 #include "driver/driver.h"
@@ -68,6 +70,50 @@ TEST(CupsEndToEnd, SigtermEndsTheProgramWhileAFrozenServerKeepsItWaiting) {
   const auto took = Clock::now() - sent;
   EXPECT_LT(took, std::chrono::seconds(1));
   ASSERT_TRUE(pane.waitForText("exit status 143")) << pane.picture();
+}
+
+// Typed at the prompt as the user would, with a name that is not found in between: three
+// raw jobs, each named after its own file, and none for the name that opened nothing.
+TEST(CupsEndToEnd, EachListingIsARawJobNamedAfterItsFile) {
+  CupsServer server;
+  server.start();
+  const ServerVariable variable(server.address());
+  TmuxPane pane(80, 25, {"--printer", "lp:raw"});
+  for (const std::string name : {"ONE", "TWO", "THREE"}) {
+    std::ofstream(pane.directory() + "/" + name, std::ios::binary)
+        << "10 REM " << name << "\r\n\x1a";
+  }
+  const std::string prompt(kFileNamePrompt.substr(0, kFileNamePrompt.find_last_not_of(' ') + 1));
+  const auto list = [&](const std::string& typed, std::size_t jobsAfter) {
+    ASSERT_TRUE(pane.waitForRow(prompt)) << pane.picture();
+    pane.type(typed);
+    pane.press({"Enter"});
+    ASSERT_TRUE(pane.waitUntil([&] { return server.jobs().size() == jobsAfter; }))
+        << pane.picture();
+  };
+  list("one", 1);
+  ASSERT_TRUE(pane.waitForRow(prompt)) << pane.picture();
+  pane.type("NOPE");
+  pane.press({"Enter"});
+  ASSERT_TRUE(pane.waitForText("Error  53")) << pane.picture();
+  pane.press({"Enter"});
+  list("two", 2);
+  list("three", 3);
+  ASSERT_TRUE(pane.waitForRow(prompt)) << pane.picture();
+  pane.press({"Enter"});
+  ASSERT_TRUE(pane.waitForText("exit status 0")) << pane.picture();
+
+  EXPECT_EQ(server.jobTitles(), (std::vector<std::string>{"ONE", "TWO", "THREE"}));
+  const std::vector<std::string> jobs = server.jobs();
+  ASSERT_EQ(jobs.size(), 3u);
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const std::string name = std::vector<std::string>{"ONE", "TWO", "THREE"}[i];
+    EXPECT_EQ(jobs[i],
+              "\x0f"
+              "10 REM " +
+                  name + "\r\n\x0c")
+        << i;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,12 @@
 namespace tarvelin::hosttest {
 namespace {
 
+// The compressed-mode byte that begins every listing, as a run of one; its status.
+std::uint8_t sendShiftIn(host::HostPrinter& printer) {
+  const std::uint8_t shiftIn = 0x0F;
+  return printer.printChars(0, {&shiftIn, 1}).status;
+}
+
 using host::CupsQueueState;
 using host::HostPrinter;
 using Clock = std::chrono::steady_clock;
@@ -135,11 +141,14 @@ TEST_F(CupsPrinterTest, ServerGoneIsAFaultAndTheTargetWorksOnceItIsBack) {
   EXPECT_EQ(server.jobs(), std::vector<std::string>{expectedBytes(lines)});
 }
 
-TEST(CupsQueueSetupTest, RejectingQueueIsATimeOut) {
+// The queue's state is asked at the 0Fh, before the listing opens its file, though the job
+// is only made after the open.
+TEST(CupsQueueSetupTest, RejectingQueueIsATimeOutAtTheCompressedModeByte) {
   CupsServer server({{"raw", false}});
   server.start();
   auto printer = openTarget("lp:raw");
   ASSERT_TRUE(printer->portPresent(0));
+  EXPECT_EQ(sendShiftIn(*printer), platform::printer_status::kTimeOut);
   ListingPrinter listing(*printer);
   EXPECT_EQ(listing.print(sampleListing(1)), kDeviceTimeout);
 }
@@ -294,10 +303,15 @@ TEST(CupsFrozenServerTest, AJobTheServerStopsTakingIsATimeOutAndTheNextListingPr
   constexpr std::chrono::seconds kShortTimeOut{2};
   auto printer = host::openCupsPrinter("raw", {}, kShortTimeOut);
   ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
-  // The job is open on the server before it freezes; then the bytes fill what the kernel
-  // holds for the connection, and nobody takes more.
+  // The job is open on the server before it freezes (the listed file opened, the first
+  // page let go); then the bytes fill what the kernel holds for the connection, and nobody
+  // takes more.
   const std::uint8_t shiftIn = 0x0F;
+  const std::uint8_t formFeed = 0x0C;
   ASSERT_FALSE(platform::printer_status::refusesByte(printer->printChars(0, {&shiftIn, 1}).status));
+  printer->setListedFile("BIG.BAS");
+  ASSERT_FALSE(
+      platform::printer_status::refusesByte(printer->printChars(0, {&formFeed, 1}).status));
   server.freeze();
   const std::vector<std::uint8_t> block(64 * 1024, 'x');
   constexpr std::size_t kFarMoreThanTheKernelHolds = 64u << 20;
@@ -382,8 +396,8 @@ TEST_F(CupsPrinterTest, RenderedJobGoesOutAsANormalPdfJob) {
   ASSERT_TRUE(server.waitForJobs(1));
   const std::string bytes = expectedBytes(lines);
   EXPECT_EQ(rendered, std::vector<std::string>{bytes});
-  EXPECT_EQ(server.jobs(), std::vector<std::string>{"%PDF-1.4 stand-in Tarvelin listing " +
-                                                    std::to_string(bytes.size())});
+  EXPECT_EQ(server.jobs(),
+            std::vector<std::string>{"%PDF-1.4 stand-in PROG.BAS " + std::to_string(bytes.size())});
   EXPECT_EQ(server.jobTypes(), std::vector<std::string>{"application/pdf"});
 }
 
@@ -403,28 +417,53 @@ TEST_F(CupsPrinterTest, LpPlusPdfPrintsEachListingAsARenderedPdfJob) {
   }
 }
 
-// Each job is named after the file listed last, raw and rendered alike; one printed before
-// any file was opened keeps the generic name.
-TEST_F(CupsPrinterTest, JobsAreNamedAfterTheListedFile) {
+// Each job is named after the file its listing opened, raw and rendered alike, in the order
+// the Driver goes: the 0Fh, then the open, then the lines. A listing whose file never opened
+// (the 0Fh before a name that is not found) is no job, and the next listing's job holds its
+// own bytes and no more.
+TEST_F(CupsPrinterTest, JobsAreNamedAfterTheFileTheirListingOpened) {
+  const auto one = sampleListing(2);
+  const auto two = sampleListing(5);
+  const auto three = sampleListing(3);
   for (const std::string target : {"lp:raw", "lp+pdf:raw"}) {
     auto printer = openTarget(target);
     ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
     ListingPrinter listing(*printer);
-    ASSERT_EQ(listing.print(sampleListing(2)), 0);
+    ASSERT_EQ(listing.print(one, "ONE"), 0);
     printer->onIdle();
-    printer->setListedFile("PROG.BAS");
-    ASSERT_EQ(listing.print(sampleListing(3)), 0);
+    ASSERT_EQ(sendShiftIn(*printer), platform::printer_status::kReady);
+    printer->onIdle();
+    EXPECT_EQ(printer->unreportedFailure(), "");
+    ASSERT_EQ(listing.print(two, "TWO"), 0);
+    printer->onIdle();
+    ASSERT_EQ(listing.print(three, "THREE"), 0);
     printer->onIdle();
   }
-  ASSERT_TRUE(server.waitForJobs(4));
-  EXPECT_EQ(server.jobTitles(), (std::vector<std::string>{"Tarvelin listing", "PROG.BAS",
-                                                          "Tarvelin listing", "PROG.BAS"}));
-  EXPECT_EQ(server.jobTypes(), (std::vector<std::string>{kRawFormat, kRawFormat, "application/pdf",
-                                                         "application/pdf"}));
+  ASSERT_TRUE(server.waitForJobs(6));
+  EXPECT_EQ(server.jobTitles(),
+            (std::vector<std::string>{"ONE", "TWO", "THREE", "ONE", "TWO", "THREE"}));
+  EXPECT_EQ(server.jobTypes(),
+            (std::vector<std::string>{kRawFormat, kRawFormat, kRawFormat, "application/pdf",
+                                      "application/pdf", "application/pdf"}));
+  const std::vector<std::string> jobs = server.jobs();
+  EXPECT_EQ(
+      std::vector<std::string>(jobs.begin(), jobs.begin() + 3),
+      (std::vector<std::string>{expectedBytes(one), expectedBytes(two), expectedBytes(three)}));
 }
 
-// 0Fh alone, as the Driver sends it before a name that is not found, is no job on a queue
-// that renders; the next listing is the first job.
+// A file opened after the last bytes were let go (a listing stopped by an error before its
+// first line) still gets its job at the idle point, with the 0Fh it held.
+TEST_F(CupsPrinterTest, AListingThatOpenedItsFileAndPrintedNoLineIsAJobOfItsOwn) {
+  auto printer = openTarget("lp:raw");
+  ASSERT_EQ(sendShiftIn(*printer), platform::printer_status::kReady);
+  printer->setListedFile("EMPTY.BAS");
+  printer->onIdle();
+  ASSERT_TRUE(server.waitForJobs(1));
+  EXPECT_EQ(server.jobTitles(), std::vector<std::string>{"EMPTY.BAS"});
+  EXPECT_EQ(server.jobs(), std::vector<std::string>{"\x0f"});
+}
+
+// The same on a queue that renders: no job and no file for the lone 0Fh.
 TEST_F(CupsPrinterTest, LpPlusPdfMakesNoJobOfAListingThatPrintedNothing) {
   auto printer = openTarget("lp+pdf:raw");
   ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
@@ -456,8 +495,7 @@ TEST_F(CupsPrinterTest, JobThatCannotBeRenderedIsAFaultAtTheNextListing) {
   printer->onIdle();
   ASSERT_TRUE(server.waitForJobs(1));
   ASSERT_EQ(server.jobs().size(), 1u);
-  EXPECT_TRUE(server.jobs()[0].starts_with("%PDF-1.4 stand-in Tarvelin listing "))
-      << server.jobs()[0];
+  EXPECT_TRUE(server.jobs()[0].starts_with("%PDF-1.4 stand-in PROG.BAS ")) << server.jobs()[0];
 }
 
 }  // namespace

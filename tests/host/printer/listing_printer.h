@@ -3,6 +3,8 @@
 // The printer side of a listing, sent the way the Driver sends it (compressed mode, every
 // line with its line end, a line over 132 split after 130, the form feed) through the
 // program's own printer output to any printer, with the idle point where the Driver waits.
+// A host printer is told of the listed file's open where the Driver opens it: after the 0Fh,
+// before the first line.
 
 #include <cstdint>
 #include <string>
@@ -13,9 +15,9 @@
 #include "devices/printer.h"
 #include "host/printer/host_printer.h"
 #include "platform/platform.h"
-#include "virtual/virtual_machine.h"
 #include "runtime/print_target.h"
 #include "runtime/text_storage.h"
+#include "virtual/virtual_machine.h"
 
 namespace tarvelin::hosttest {
 
@@ -24,13 +26,18 @@ class ListingPrinter {
   explicit ListingPrinter(platform::Printer& printer) : printer_(printer) {
     devices_.initDevices();
   }
+  explicit ListingPrinter(host::HostPrinter& printer)
+      : ListingPrinter(static_cast<platform::Printer&>(printer)) {
+    hostPrinter_ = &printer;
+  }
 
   // The error code the listing raised, 0 when it went through; the bytes before a failure
-  // stay sent, as in the program.
-  ErrorCode print(const std::vector<std::string>& lines) {
+  // stay sent, as in the program. `file` is the host name of the file listed.
+  ErrorCode print(const std::vector<std::string>& lines, const std::string& file = "PROG.BAS") {
     return devtest::raisedBy([&] {
       devices_.setDeviceWidth("lpt1:", 132);
       send(output_.makeCharText(0x0F).toString(), ItemEnd::Stay);
+      if (hostPrinter_ != nullptr) hostPrinter_->setListedFile(file);
       for (const std::string& line : lines) {
         if (line.size() > 132) {
           send(line.substr(0, 130), ItemEnd::LineEnd);
@@ -50,6 +57,7 @@ class ListingPrinter {
   }
 
   platform::Printer& printer_;
+  host::HostPrinter* hostPrinter_ = nullptr;
   platform::VirtualMachine vm_;
   devtest::StandInScreen screen_;
   TextStorage storage_;
@@ -72,10 +80,10 @@ inline std::vector<std::string> sampleListing(std::size_t count) {
 }
 
 // One run of the program printing `lines` on `printer`, up to its next idle point.
-inline ErrorCode printOnceAndIdle(host::HostPrinter& printer,
-                                  const std::vector<std::string>& lines) {
+inline ErrorCode printOnceAndIdle(host::HostPrinter& printer, const std::vector<std::string>& lines,
+                                  const std::string& file = "PROG.BAS") {
   ListingPrinter listing(printer);
-  const ErrorCode error = listing.print(lines);
+  const ErrorCode error = listing.print(lines, file);
   printer.onIdle();
   return error;
 }

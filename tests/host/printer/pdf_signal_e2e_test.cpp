@@ -1,9 +1,11 @@
-// The real program rendering a long listing to a pdf: target without a terminal: SIGTERM in the
-// middle of the job ends it at once and takes the half-written PDF with it.
+// The real program rendering a long listing to a pdf: target without a terminal: SIGTERM, or
+// any other signal whose default would end the process, in the middle of the job ends it at
+// once and takes the half-written PDF with it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,7 +76,10 @@ pid_t startProgram(const fs::path& directory, const std::vector<std::string>& ar
   return child;
 }
 
-TEST(PdfSignalEndToEnd, SigtermDuringALongJobEndsAtOnceAndLeavesNoFile) {
+class PdfSignalEndToEnd : public ::testing::TestWithParam<int> {};
+
+TEST_P(PdfSignalEndToEnd, DuringALongJobEndsAtOnceAndLeavesNoFile) {
+  const int signal = GetParam();
   TempDir dir;
   const fs::path pdfs = dir / "pdfs";
   fs::create_directories(pdfs);
@@ -103,7 +108,7 @@ TEST(PdfSignalEndToEnd, SigtermDuringALongJobEndsAtOnceAndLeavesNoFile) {
   ASSERT_EQ(entriesIn(pdfs), 1u);
 
   const auto sent = Clock::now();
-  ASSERT_EQ(::kill(program, SIGTERM), 0);
+  ASSERT_EQ(::kill(program, signal), 0);
   const auto bound = sent + std::chrono::seconds(10);
   while (!ended && Clock::now() < bound) {
     ended = ::waitpid(program, &status, WNOHANG) == program;
@@ -114,16 +119,23 @@ TEST(PdfSignalEndToEnd, SigtermDuringALongJobEndsAtOnceAndLeavesNoFile) {
     ::kill(program, SIGKILL);
     ::waitpid(program, &status, 0);
   }
-  ASSERT_TRUE(ended) << "still running 10 s after SIGTERM";
+  ASSERT_TRUE(ended) << "still running 10 s after the signal";
   EXPECT_LT(took, std::chrono::milliseconds(100));
-  const bool terminated = (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ||
-                          (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
-  EXPECT_TRUE(terminated) << "status " << status;
+  // Ended by the program itself, not by the signal's default action.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << "status " << status;
   EXPECT_EQ(entriesIn(pdfs), 0u) << fs::directory_iterator(pdfs)->path() << " " << bytesIn(pdfs);
 }
 
+INSTANTIATE_TEST_SUITE_P(Signals, PdfSignalEndToEnd,
+                         ::testing::Values(SIGTERM, SIGUSR2, SIGALRM, SIGXCPU, SIGRTMIN + 1),
+                         [](const auto& test) {
+                           const int signal = test.param;
+                           if (signal >= SIGRTMIN) return "Rt" + std::to_string(signal - SIGRTMIN);
+                           return std::string(sigabbrev_np(signal));
+                         });
+
 // The same run left to finish names its document after the file it listed.
-TEST(PdfSignalEndToEnd, AFinishedHeadlessJobIsNamedAfterTheListedFile) {
+TEST(PdfJobEndToEnd, AFinishedHeadlessJobIsNamedAfterTheListedFile) {
   TempDir dir;
   const fs::path pdfs = dir / "pdfs";
   fs::create_directories(pdfs);

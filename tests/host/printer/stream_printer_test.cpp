@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "case_names.h"
-#include "listing_printer.h"
 #include "host/printer/open_printer.h"
-#include "host/unique_fd.h"
 #include "host/temp_dir.h"
+#include "host/unique_fd.h"
+#include "listing_printer.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -395,40 +395,70 @@ TEST(SwappedTargetTest, FileForAFifoWithoutAReaderDoesNotWaitForOne) {
   EXPECT_EQ(printOnceAndIdle(*printer, sampleListing(1)), kDeviceFault);
 }
 
-// The capture file nobody named, found as a symbolic link in the working directory.
-struct DefaultCase {
+// The capture file nobody named, found in the working directory as another name of a file
+// elsewhere: a symbolic link (dangling or not) or a hard link.
+struct DefaultLinkCase {
   std::string label;
-  bool linkTargetExists;
+  bool pointedExists;
+  bool hardLink;  // else a symbolic link
+  std::string reason;
 };
 
-std::ostream& operator<<(std::ostream& out, const DefaultCase& c) {
+std::ostream& operator<<(std::ostream& out, const DefaultLinkCase& c) {
   return out << c.label;
 }
 
-class DefaultCaptureLinkTest : public ::testing::TestWithParam<DefaultCase> {};
+class DefaultCaptureLinkTest : public ::testing::TestWithParam<DefaultLinkCase> {};
 
 TEST_P(DefaultCaptureLinkTest, IsRefusedAtStartUpWithNothingCreatedOrWritten) {
+  const DefaultLinkCase& c = GetParam();
   TempDir dir;
   const auto pointed = dir / "elsewhere.txt";
-  if (GetParam().linkTargetExists) writeFile(pointed, "KEEP");
-  std::filesystem::create_symlink(pointed, dir / "LPT1.PRN");
-  auto printer = openPathPrinter((dir / "LPT1.PRN").string(), kShortTimeOut, host::PathOrigin::Default);
+  if (c.pointedExists) writeFile(pointed, "KEEP");
+  if (c.hardLink) {
+    std::filesystem::create_hard_link(pointed, dir / "LPT1.PRN");
+  } else {
+    std::filesystem::create_symlink(pointed, dir / "LPT1.PRN");
+  }
+  auto printer =
+      openPathPrinter((dir / "LPT1.PRN").string(), kShortTimeOut, host::PathOrigin::Default);
   EXPECT_FALSE(printer->portPresent(0));
-  EXPECT_NE(printer->unavailableReason().find("symbolic link"), std::string::npos)
+  EXPECT_NE(printer->unavailableReason().find(c.reason), std::string::npos)
       << printer->unavailableReason();
   ListingPrinter listing(*printer);
   EXPECT_EQ(listing.print(sampleListing(1)), kDeviceUnavailable);
-  if (GetParam().linkTargetExists) {
+  if (c.pointedExists) {
     EXPECT_EQ(readFile(pointed), "KEEP");
   } else {
     EXPECT_FALSE(std::filesystem::exists(pointed));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DefaultCaptureLinkTest,
-                         ::testing::Values(DefaultCase{"Dangling", false},
-                                           DefaultCase{"ToAFile", true}),
-                         [](const auto& test) { return test.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Links, DefaultCaptureLinkTest,
+    ::testing::Values(DefaultLinkCase{"Dangling", false, false, "symbolic link"},
+                      DefaultLinkCase{"ToAFile", true, false, "symbolic link"},
+                      DefaultLinkCase{"HardLinkToAFile", true, true, "hard link"}),
+    [](const auto& test) { return test.param.label; });
+
+// A second name given to the capture file between two listings (where protected_hardlinks
+// allows linking another user's file, this is how it would be reached): the next listing
+// fails at its first byte and nothing more goes into the file.
+TEST(DefaultCaptureTest, AHardLinkMadeBetweenListingsIsADeviceFault) {
+  TempDir dir;
+  const auto file = dir / "LPT1.PRN";
+  auto printer = openPathPrinter(file.string(), kShortTimeOut, host::PathOrigin::Default);
+  ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
+  const auto lines = sampleListing(2);
+  ASSERT_EQ(printOnceAndIdle(*printer, lines), 0);
+  std::filesystem::create_hard_link(file, dir / "other.txt");
+  EXPECT_EQ(printOnceAndIdle(*printer, sampleListing(3)), kDeviceFault);
+  EXPECT_EQ(readFile(file), expectedBytes(lines));
+  // With the other name gone the file is the capture file again.
+  std::filesystem::remove(dir / "other.txt");
+  EXPECT_EQ(printOnceAndIdle(*printer, lines), 0);
+  EXPECT_EQ(readFile(file), expectedBytes(lines) + expectedBytes(lines));
+}
 
 TEST(DefaultCaptureTest, MissingIsCreatedAndPrintedTo) {
   TempDir dir;

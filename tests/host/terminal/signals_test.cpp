@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <atomic>
 #include <string>
 
@@ -92,6 +94,76 @@ TEST(SignalRouter, GivesTheEarlierHandlersBack) {
   struct sigaction after {};
   ::sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(before.sa_handler, after.sa_handler);
+}
+
+// Each signal whose default would end the process is taken as the end of the program: the
+// router keeps it, asks for attention and wakes the wait, and the process lives on to end in
+// order. Raised in a child, so that a signal left to its default ends only the child.
+class EndingSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalTest, IsKeptAsTheTerminationAndTheProcessLivesOn) {
+  const int signal = GetParam();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SignalRouter router;
+    ::raise(signal);
+    const bool taken =
+        router.terminationSignal() == signal && router.attentionNeeded() && woken(router.wakeFd());
+    ::_exit(taken ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                           SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU, SIGRTMIN,
+                                           SIGRTMIN + 7, SIGRTMAX),
+                         [](const auto& test) {
+                           const int signal = test.param;
+                           if (signal >= SIGRTMIN) return "Rt" + std::to_string(signal - SIGRTMIN);
+                           return std::string(sigabbrev_np(signal));
+                         });
+
+// A broken pipe and a file over its size limit are the listing's write errors: the router
+// leaves them ignored, and they end nothing.
+TEST(SignalRouter, LeavesBrokenPipesAndOversizeFilesIgnored) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+    SignalRouter router;
+    ::raise(SIGPIPE);
+    ::raise(SIGXFSZ);
+    ::_exit(router.terminationSignal() == 0 && !router.attentionNeeded() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(SignalRouter, GivesTheEndingSignalsTheirEarlierHandlersBack) {
+  for (const int signal : {SIGUSR1, SIGALRM, SIGRTMAX}) {
+    struct sigaction before {};
+    ::sigaction(signal, nullptr, &before);
+    {
+      SignalRouter router;
+      struct sigaction during {};
+      ::sigaction(signal, nullptr, &during);
+      EXPECT_NE(during.sa_handler, before.sa_handler) << signal;
+    }
+    struct sigaction after {};
+    ::sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << signal;
+  }
 }
 
 // A crash in a child process: the terminal's leave sequence and the last screen reach the

@@ -52,7 +52,7 @@ std::size_t leadingPrintable(Bytes bytes) {
 
 }  // namespace
 
-PrinterOutput::PrinterOutput(platform::Printer& printer, Devices& devices, Printing& printing,
+PrinterOutput::PrinterOutput(platform::Printer& printer, DeviceTable& devices, Printing& printing,
                              TextStorage& storage)
     : printer_(printer), devices_(devices), printing_(printing), storage_(storage) {}
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "devices/channels.h"
+#include "devices/device_table.h"
 #include "platform/control_codes.h"
 #include "platform/platform.h"
 #include "runtime/print_target.h"
@@ -16,7 +16,7 @@ namespace tarvelin {
 
 class PrinterOutput final : public PrintTarget {
  public:
-  PrinterOutput(platform::Printer& printer, Devices& devices, Printing& printing,
+  PrinterOutput(platform::Printer& printer, DeviceTable& devices, Printing& printing,
                 TextStorage& storage);
 
   void beginPrinterPrint();
@@ -50,7 +50,7 @@ class PrinterOutput final : public PrintTarget {
   void sendRun(Bytes run);
 
   platform::Printer& printer_;
-  Devices& devices_;
+  DeviceTable& devices_;
   Printing& printing_;
   TextStorage& storage_;
   // A listed line and its CR LF, gathered so that they go to the printer in one call.

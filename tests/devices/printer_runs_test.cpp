@@ -57,7 +57,7 @@ struct Outcome {
 // A printer output on `printer`, LPT1 at `width`, that has printed `before` already.
 struct PrinterRig {
   PrinterRig(platform::Printer& printer, std::uint8_t width, const std::string& before)
-      : devices{vm.disk(), printer, screen}, output{printer, devices, printing, storage} {
+      : devices{printer, screen}, output{printer, devices, printing, storage} {
     devices.initDevices();
     devices.setDeviceWidth("lpt1:", width);
     output.beginPrinterPrint();
@@ -68,7 +68,7 @@ struct PrinterRig {
   StandInScreen screen;
   TextStorage storage;
   Printing printing;
-  Devices devices;
+  DeviceTable devices;
   PrinterOutput output;
 };
 
@@ -77,7 +77,7 @@ struct PrinterRig {
 template <class Fail>
 Outcome printOn(platform::Printer& printer, const RunCase& c, Fail fail) {
   PrinterRig rig(printer, kUnlimitedWidth, c.before);
-  Devices& devices = rig.devices;
+  DeviceTable& devices = rig.devices;
   PrinterOutput& output = rig.output;
   Printing& printing = rig.printing;
   devices.setDeviceWidth("lpt1:", c.width);

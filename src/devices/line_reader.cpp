@@ -15,11 +15,19 @@ namespace {
 
 namespace control = platform::control;
 
-// The bytes that do more than join the line: CR, LF, the zero byte, and the end byte that
-// ends the data.
+// The bytes that do more than join the line, all of them control codes: CR, LF, the zero
+// byte, and the end byte that ends the data. Other control codes, such as a tab or a form
+// feed, join the line like any byte.
 constexpr bool hasOwnRule(std::uint8_t byte) {
-  return byte == control::kCarriageReturn || byte == control::kLineFeed || byte == control::kNull ||
-         byte == control::kEndOfFile;
+  return control::isControl(byte) &&
+         (byte == control::kCarriageReturn || byte == control::kLineFeed ||
+          byte == control::kNull || byte == control::kEndOfFile);
+}
+
+// How many bytes lead `bytes` before the first with a rule of its own.
+std::size_t ordinaryRun(Bytes bytes) {
+  return static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), hasOwnRule) -
+                                  bytes.begin());
 }
 
 }  // namespace
@@ -57,15 +65,15 @@ TextValue LineReader::readLine() {
     // The rest of a long line stays unread and begins the next line.
     const Bytes pending = channels_.pendingBytes(channel);
     const Bytes room = pending.first(std::min(pending.size(), line.size() - length));
-    const auto run =
-        static_cast<std::size_t>(std::find_if(room.begin(), room.end(), hasOwnRule) - room.begin());
+    const std::size_t run = ordinaryRun(room);
     if (run != 0) {
       std::memcpy(line.data() + length, room.data(), run);
       channels_.consumeBytes(channel, run);
       length += run;
       taken = true;
       afterLineFeed = false;
-      continue;
+      // The buffer is used up and is refilled, or the line is full.
+      if (run == room.size()) continue;
     }
 
     // A byte with a rule of its own, or the end of the data.

@@ -38,7 +38,6 @@ class Program final : private ProgramParts, private ReportScreen {
   TextScreen& screen() { return screen_; }
   Keyboard& keyboard() { return keyboard_; }
   LineEntry& lineEntry() { return lineEntry_; }
-  DeviceTable& devices() { return devices_; }
   ChannelReader& channels() { return channels_; }
   PrinterOutput& printerOutput() { return printer_; }
   Driver& driver() { return driver_; }

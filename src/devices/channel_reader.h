@@ -42,6 +42,7 @@ struct Channel final : InputSource {
 };
 
 // Owns the channel list; the device table says which devices a channel may be opened on.
+// Files are closed only by closeAllChannels: a close can raise, which a destructor must not.
 class ChannelReader {
  public:
   // Channels are made from `memory`: when it runs out, opening raises 7 "Out of memory".

@@ -12,8 +12,9 @@
 #include <optional>
 #include <string_view>
 
-#include "devices/channels.h"
+#include "devices/channel_reader.h"
 #include "devices/device_machine.h"
+#include "devices/device_names.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "platform/file_names.h"
@@ -197,16 +198,17 @@ void checkOpen(Bytes name, ChannelNumber number, std::uint8_t options) {
     machine.vm.setPortPresent(printer, (ports >> printer & 1) != 0);
   }
   for (const KnownFile& file : kFiles) machine.vm.addFile(file.typed, "10 A\r\n\x1A", file.drive);
-  Devices& devices = machine.devices;
+  DeviceTable& devices = machine.devices;
+  ChannelReader& channels = machine.channels;
   devices.initDevices();
 
   const ErrorCode expected = expectOpen(name, number, ports);
   const ErrorCode first =
-      devtest::raisedBy([&] { devices.openChannel(name, number, ChannelMode::Input); });
+      devtest::raisedBy([&] { channels.openChannel(name, number, ChannelMode::Input); });
   FUZZ_CHECK(first == expected);
-  FUZZ_CHECK(devices.openChannels() == (first == 0 ? 1U : 0U));
+  FUZZ_CHECK(channels.openChannels() == (first == 0 ? 1U : 0U));
   if (first == 0) {
-    const Channel* channel = devices.findChannel(number);
+    const Channel* channel = channels.findChannel(number);
     FUZZ_CHECK(channel != nullptr);
     const std::optional<ExpectedPrefix> prefix = expectPrefix(name);
     FUZZ_CHECK(channel->device == prefix->device);
@@ -215,7 +217,7 @@ void checkOpen(Bytes name, ChannelNumber number, std::uint8_t options) {
       FUZZ_CHECK(channel->fileName.drive == prefix->drive);
       FUZZ_CHECK(channel->fileName.name == *expectFill(name.subspan(prefix->restOffset)));
       FUZZ_CHECK(machine.vm.openFiles() == 1);
-      FUZZ_CHECK(devices.isEndOfFile(number) == 0);
+      FUZZ_CHECK(channels.isEndOfFile(number) == 0);
     } else {
       FUZZ_CHECK(channel->width == devices.device(channel->device).width);
       FUZZ_CHECK(machine.vm.openFiles() == 0);
@@ -227,13 +229,13 @@ void checkOpen(Bytes name, ChannelNumber number, std::uint8_t options) {
 
   if ((options & 8) != 0) {
     const ErrorCode second =
-        devtest::raisedBy([&] { devices.openChannel(name, number, ChannelMode::Input); });
+        devtest::raisedBy([&] { channels.openChannel(name, number, ChannelMode::Input); });
     FUZZ_CHECK(second == (first == 0 ? 55 : first));
-    FUZZ_CHECK(devices.openChannels() == (first == 0 ? 1U : 0U));
+    FUZZ_CHECK(channels.openChannels() == (first == 0 ? 1U : 0U));
   }
 
-  devices.closeAllChannels();
-  FUZZ_CHECK(devices.openChannels() == 0);
+  channels.closeAllChannels();
+  FUZZ_CHECK(channels.openChannels() == 0);
   FUZZ_CHECK(machine.vm.openFiles() == 0);
 
   // The same name as a device whose width is set; the channel number serves as the width.

@@ -88,7 +88,8 @@ class LineMatcher {
 
 void readWholeFile(std::uint8_t options, Bytes file) {
   devtest::DeviceMachine machine;
-  Devices& devices = machine.devices;
+  DeviceTable& devices = machine.devices;
+  ChannelReader& channels = machine.channels;
   devices.initDevices();
   machine.vm.addFile("LIST.BAS", std::string(file.begin(), file.end()));
 
@@ -113,18 +114,18 @@ void readWholeFile(std::uint8_t options, Bytes file) {
   LineMatcher matcher(dataOf(file));
   // The open reads the first record; a failure there leaves the Channel open.
   const ErrorCode opened =
-      devtest::raisedBy([&] { devices.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input); });
+      devtest::raisedBy([&] { channels.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input); });
   if (opened != 0) {
     expectFailure(opened);
     matcher.resumeAtRecord(failingRecord, true);
   }
-  FUZZ_CHECK(devices.findChannel(1) != nullptr);
+  FUZZ_CHECK(channels.findChannel(1) != nullptr);
 
   // Every read consumes at least one byte, so the data bounds the number of lines.
   std::size_t reads = 0;
   for (;;) {
     std::int16_t atEnd = 0;
-    const ErrorCode tested = devtest::raisedBy([&] { atEnd = devices.isEndOfFile(1); });
+    const ErrorCode tested = devtest::raisedBy([&] { atEnd = channels.isEndOfFile(1); });
     if (tested != 0) {
       expectFailure(tested);
       matcher.resumeAtRecord(failingRecord, true);
@@ -141,7 +142,7 @@ void readWholeFile(std::uint8_t options, Bytes file) {
     if (read != 0) {
       expectFailure(read);
       matcher.resumeAtRecord(failingRecord, false);
-      FUZZ_CHECK(devices.findChannel(1) != nullptr);
+      FUZZ_CHECK(channels.findChannel(1) != nullptr);
       continue;
     }
     matcher.matchLine(bytesOf(*line));
@@ -151,9 +152,9 @@ void readWholeFile(std::uint8_t options, Bytes file) {
   FUZZ_CHECK(matcher.position() == matcher.size());
   machine.reader.selectInputChannel(1);
   FUZZ_CHECK(devtest::raisedBy([&] { machine.reader.readLine(); }) == 62);
-  FUZZ_CHECK(devices.isEndOfFile(1) == -1);
+  FUZZ_CHECK(channels.isEndOfFile(1) == -1);
   FUZZ_CHECK(machine.storage.liveTexts() == 0);
-  devices.closeAllChannels();
+  channels.closeAllChannels();
   FUZZ_CHECK(machine.vm.openFiles() == 0);
 }
 

@@ -1,7 +1,7 @@
-#include <algorithm>
+#include "devices/device_names.h"
 
-#include "devices/channels.h"
-#include "devices/device_table.h"
+#include <algorithm>
+#include <string_view>
 
 namespace tarvelin {
 

@@ -59,7 +59,7 @@ std::size_t fillingEnd(Bytes text, std::uint8_t column, std::uint8_t width) {
 
 }  // namespace
 
-PrinterOutput::PrinterOutput(platform::Printer& printer, Devices& devices, Printing& printing,
+PrinterOutput::PrinterOutput(platform::Printer& printer, DeviceTable& devices, Printing& printing,
                              TextStorage& storage)
     : printer_(printer), devices_(devices), printing_(printing), storage_(storage) {}
 

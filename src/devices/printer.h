@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "devices/channels.h"
+#include "devices/device_table.h"
 #include "platform/platform.h"
 #include "runtime/print_target.h"
 #include "runtime/text_storage.h"
@@ -14,7 +14,7 @@ namespace tarvelin {
 
 class PrinterOutput final : public PrintTarget {
  public:
-  PrinterOutput(platform::Printer& printer, Devices& devices, Printing& printing,
+  PrinterOutput(platform::Printer& printer, DeviceTable& devices, Printing& printing,
                 TextStorage& storage);
 
   void beginPrinterPrint();
@@ -38,7 +38,7 @@ class PrinterOutput final : public PrintTarget {
   void send(DeviceEntry& entry, Bytes run);
 
   platform::Printer& printer_;
-  Devices& devices_;
+  DeviceTable& devices_;
   Printing& printing_;
   TextStorage& storage_;
 };

@@ -60,11 +60,11 @@ void Driver::printListing() {
   s_.printer.beginPrinterPrint();
   s_.printing.printText(s_.printer.makeCharText(control::kShiftIn), ItemEnd::Stay);
   step(120);
-  s_.devices.openChannel(vars_.fileToList, kListingChannel, ChannelMode::Input);
+  s_.channels.openChannel(vars_.fileToList, kListingChannel, ChannelMode::Input);
 
   for (;;) {
     step(130);
-    if (s_.devices.isEndOfFile(kListingChannel) != 0) finishListing();
+    if (s_.channels.isEndOfFile(kListingChannel) != 0) finishListing();
     step(140);
     s_.lineReader.selectInputChannel(kListingChannel);
     vars_.currentLine = s_.lineReader.readLine();
@@ -101,7 +101,7 @@ void Driver::printListing() {
 
 void Driver::finishListing() {
   step(300);
-  s_.devices.closeAllChannels();
+  s_.channels.closeAllChannels();
   step(310);
   s_.printer.beginPrinterPrint();
   s_.printing.printText(s_.printer.makeCharText(control::kFormFeed), ItemEnd::Stay);

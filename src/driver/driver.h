@@ -10,7 +10,8 @@
 #include "console/keyboard.h"
 #include "console/line_entry.h"
 #include "console/screen.h"
-#include "devices/channels.h"
+#include "devices/channel_reader.h"
+#include "devices/device_table.h"
 #include "devices/line_reader.h"
 #include "devices/printer.h"
 #include "runtime/errors.h"
@@ -69,7 +70,8 @@ struct DriverServices {
   Printing& printing;
   Keyboard& keyboard;
   LineEntry& lineEntry;
-  Devices& devices;
+  DeviceTable& devices;
+  ChannelReader& channels;
   LineReader& lineReader;
   PrinterOutput& printer;
   TextStorage& storage;

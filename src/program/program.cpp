@@ -8,11 +8,13 @@ Program::Program(platform::Platform& platform, RuntimeOptions options)
       screen_(platform.video(), tones_, printing_),
       keyboard_(platform.keyboard(), runtime_.breakFlag(), runtime_.storage()),
       lineEntry_(screen_, keyboard_, tones_, printing_, runtime_.storage(), runtime_),
-      devices_(platform.disk(), platform.printer(), screen_),
+      devices_(platform.printer(), screen_),
+      channels_(platform.disk(), devices_),
       printer_(platform.printer(), devices_, printing_, runtime_.storage()),
-      lineReader_(devices_, printing_, runtime_.storage()),
-      driver_(DriverServices{screen_, printing_, keyboard_, lineEntry_, devices_, lineReader_,
-                             printer_, runtime_.storage(), runtime_.errorTrap(), runtime_}) {}
+      lineReader_(channels_, printing_, runtime_.storage()),
+      driver_(DriverServices{screen_, printing_, keyboard_, lineEntry_, devices_, channels_,
+                             lineReader_, printer_, runtime_.storage(), runtime_.errorTrap(),
+                             runtime_}) {}
 
 void Program::startScreen() {
   screen_.initScreen();
@@ -32,7 +34,7 @@ void Program::clearDriverVariables() {
 }
 
 void Program::closeAllChannels() {
-  devices_.closeAllChannels();
+  channels_.closeAllChannels();
 }
 
 void Program::stopSound() {

@@ -7,7 +7,8 @@
 #include "console/line_entry.h"
 #include "console/screen.h"
 #include "console/tones.h"
-#include "devices/channels.h"
+#include "devices/channel_reader.h"
+#include "devices/device_table.h"
 #include "devices/line_reader.h"
 #include "devices/printer.h"
 #include "driver/driver.h"
@@ -37,7 +38,7 @@ class Program final : private ProgramParts, private ReportScreen {
   TextScreen& screen() { return screen_; }
   Keyboard& keyboard() { return keyboard_; }
   LineEntry& lineEntry() { return lineEntry_; }
-  Devices& devices() { return devices_; }
+  ChannelReader& channels() { return channels_; }
   Driver& driver() { return driver_; }
 
  private:
@@ -61,7 +62,8 @@ class Program final : private ProgramParts, private ReportScreen {
   TextScreen screen_;
   Keyboard keyboard_;
   LineEntry lineEntry_;
-  Devices devices_;
+  DeviceTable devices_;
+  ChannelReader channels_;
   PrinterOutput printer_;
   LineReader lineReader_;
   Driver driver_;

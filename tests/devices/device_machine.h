@@ -4,10 +4,12 @@
 // built on it, a stand-in screen and a stand-in for the run-time's critical-error handler.
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
-#include "devices/channels.h"
+#include "devices/channel_reader.h"
+#include "devices/device_table.h"
 #include "devices/line_reader.h"
 #include "devices/printer.h"
 #include "platform/platform.h"
@@ -39,15 +41,21 @@ struct CriticalErrorRaiser final : platform::InterruptHandlers {
 };
 
 struct DeviceMachine {
-  DeviceMachine() { vm.installHandlers(&handlers); }
+  // `channelMemory` is what the Channels are made from.
+  explicit DeviceMachine(
+      std::pmr::memory_resource& channelMemory = *std::pmr::new_delete_resource())
+      : channels{vm.disk(), devices, channelMemory} {
+    vm.installHandlers(&handlers);
+  }
 
   platform::VirtualMachine vm;
   CriticalErrorRaiser handlers;
   StandInScreen screen;
   TextStorage storage;
   Printing printing;
-  Devices devices{vm.disk(), vm.printer(), screen};
-  LineReader reader{devices, printing, storage};
+  DeviceTable devices{vm.printer(), screen};
+  ChannelReader channels;
+  LineReader reader{channels, printing, storage};
   PrinterOutput printer{vm.printer(), devices, printing, storage};
 };
 

@@ -7,7 +7,7 @@
 
 #include "case_names.h"
 #include "device_machine.h"
-#include "devices/channels.h"
+#include "devices/device_names.h"
 
 namespace tarvelin::devtest {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device_machine.h"
-#include "devices/channels.h"
+#include "devices/channel_reader.h"
 
 namespace tarvelin::devtest {
 namespace {
@@ -19,14 +19,14 @@ class DiskRecordsTest : public ::testing::Test, protected DeviceMachine {
 
   Channel& openFile(std::string_view bytes) {
     vm.addFile("DATA.TXT", bytes);
-    devices.openChannel(bytesOf("DATA.TXT"), 1, ChannelMode::Input);
-    return *devices.findChannel(1);
+    channels.openChannel(bytesOf("DATA.TXT"), 1, ChannelMode::Input);
+    return *channels.findChannel(1);
   }
 
   // Every byte readByte delivers until it reports the end.
   std::string drain(Channel& channel) {
     std::string out;
-    while (const std::optional<std::uint8_t> byte = devices.readByte(channel)) {
+    while (const std::optional<std::uint8_t> byte = channels.readByte(channel)) {
       out += static_cast<char>(*byte);
     }
     return out;
@@ -36,9 +36,9 @@ class DiskRecordsTest : public ::testing::Test, protected DeviceMachine {
 TEST_F(DiskRecordsTest, EndByteEndsTheDataForGood) {
   Channel& channel = openFile(std::string("AB\0C\x1AXY\r\n", 9));
   EXPECT_EQ(drain(channel), std::string("AB\0C", 4));
-  EXPECT_EQ(devices.readByte(channel), std::nullopt);
-  EXPECT_EQ(devices.isEndOfFile(1), -1);
-  EXPECT_EQ(devices.readByte(channel), std::nullopt);
+  EXPECT_EQ(channels.readByte(channel), std::nullopt);
+  EXPECT_EQ(channels.isEndOfFile(1), -1);
+  EXPECT_EQ(channels.readByte(channel), std::nullopt);
 }
 
 TEST_F(DiskRecordsTest, LastRecordIsFilledWithZeroBytes) {
@@ -46,7 +46,7 @@ TEST_F(DiskRecordsTest, LastRecordIsFilledWithZeroBytes) {
   Channel& channel = openFile(data);
   EXPECT_EQ(drain(channel), data + std::string(56, '\0'));
   EXPECT_EQ(vm.recordReads(), 3u);  // two records, then the read that finds no more
-  EXPECT_EQ(devices.isEndOfFile(1), -1);
+  EXPECT_EQ(channels.isEndOfFile(1), -1);
   EXPECT_EQ(vm.recordReads(), 3u);
 }
 
@@ -56,14 +56,14 @@ TEST_F(DiskRecordsTest, PlatformIsCalledOnlyWhenTheBufferIsUsedUp) {
   Channel& channel = openFile(data);
   EXPECT_EQ(vm.recordReads(), 1u);
   for (int i = 0; i < 128; ++i) {
-    EXPECT_EQ(devices.isEndOfFile(1), 0);
-    EXPECT_EQ(devices.readByte(channel), static_cast<std::uint8_t>(data[i]));
+    EXPECT_EQ(channels.isEndOfFile(1), 0);
+    EXPECT_EQ(channels.readByte(channel), static_cast<std::uint8_t>(data[i]));
   }
   EXPECT_EQ(vm.recordReads(), 1u);
   // The end-of-file test looks into the next record, and the byte read then uses it.
-  EXPECT_EQ(devices.isEndOfFile(1), 0);
+  EXPECT_EQ(channels.isEndOfFile(1), 0);
   EXPECT_EQ(vm.recordReads(), 2u);
-  EXPECT_EQ(devices.readByte(channel), static_cast<std::uint8_t>(data[128]));
+  EXPECT_EQ(channels.readByte(channel), static_cast<std::uint8_t>(data[128]));
   EXPECT_EQ(vm.recordReads(), 2u);
   EXPECT_EQ(channel.nextRecord, 2u);
 }
@@ -72,22 +72,22 @@ TEST_F(DiskRecordsTest, UnreadGivesBackTheByteJustRead) {
   std::string data(127, 'x');
   data += "YZ";
   Channel& channel = openFile(data);
-  for (int i = 0; i < 127; ++i) devices.readByte(channel);
-  EXPECT_EQ(devices.readByte(channel), 'Y');
-  devices.unreadByte(channel);
-  EXPECT_EQ(devices.readByte(channel), 'Y');
+  for (int i = 0; i < 127; ++i) channels.readByte(channel);
+  EXPECT_EQ(channels.readByte(channel), 'Y');
+  channels.unreadByte(channel);
+  EXPECT_EQ(channels.readByte(channel), 'Y');
   // Across the record boundary: the first byte of the new record.
-  EXPECT_EQ(devices.readByte(channel), 'Z');
-  devices.unreadByte(channel);
-  EXPECT_EQ(devices.readByte(channel), 'Z');
+  EXPECT_EQ(channels.readByte(channel), 'Z');
+  channels.unreadByte(channel);
+  EXPECT_EQ(channels.readByte(channel), 'Z');
   EXPECT_EQ(vm.recordReads(), 2u);
 }
 
 TEST_F(DiskRecordsTest, KeyboardChannelIsNotReadByteByByte) {
-  devices.openChannel(bytesOf("kybd:"), 2, ChannelMode::Input);
-  Channel& keyboard = *devices.findChannel(2);
-  EXPECT_EQ(raisedBy([&] { devices.readByte(keyboard); }), 5);
-  EXPECT_EQ(raisedBy([&] { devices.unreadByte(keyboard); }), 5);
+  channels.openChannel(bytesOf("kybd:"), 2, ChannelMode::Input);
+  Channel& keyboard = *channels.findChannel(2);
+  EXPECT_EQ(raisedBy([&] { channels.readByte(keyboard); }), 5);
+  EXPECT_EQ(raisedBy([&] { channels.unreadByte(keyboard); }), 5);
   EXPECT_EQ(vm.calls(Call::KeyRead), 0u);
 }
 
@@ -111,28 +111,28 @@ TEST_P(CriticalErrorWhileReading, RaisesByTheDiskErrorAndLeavesTheChannelOpen) {
   vm.addFile("DATA.TXT", std::string(200, 'd'));
   vm.failRecord("DATA.TXT", strike == Strike::Open ? 0 : 1, dosError);
 
-  const auto open = [&] { devices.openChannel(bytesOf("DATA.TXT"), 1, ChannelMode::Input); };
+  const auto open = [&] { channels.openChannel(bytesOf("DATA.TXT"), 1, ChannelMode::Input); };
   if (strike == Strike::Open) {
     EXPECT_EQ(raisedBy(open), expected);
   } else {
     open();
-    Channel& channel = *devices.findChannel(1);
-    for (int i = 0; i < 128; ++i) devices.readByte(channel);
+    Channel& channel = *channels.findChannel(1);
+    for (int i = 0; i < 128; ++i) channels.readByte(channel);
     if (strike == Strike::EndOfFileTest) {
-      EXPECT_EQ(raisedBy([&] { devices.isEndOfFile(1); }), expected);
+      EXPECT_EQ(raisedBy([&] { channels.isEndOfFile(1); }), expected);
     } else {
-      EXPECT_EQ(raisedBy([&] { devices.readByte(channel); }), expected);
+      EXPECT_EQ(raisedBy([&] { channels.readByte(channel); }), expected);
     }
   }
 
-  Channel* channel = devices.findChannel(1);
+  Channel* channel = channels.findChannel(1);
   ASSERT_NE(channel, nullptr);
-  EXPECT_EQ(devices.openChannels(), 1u);
+  EXPECT_EQ(channels.openChannels(), 1u);
   // The abandoned read is not counted as done: the record is asked for again.
   const std::size_t readsBefore = vm.recordReads();
-  EXPECT_EQ(raisedBy([&] { devices.isEndOfFile(1); }), expected);
+  EXPECT_EQ(raisedBy([&] { channels.isEndOfFile(1); }), expected);
   EXPECT_EQ(vm.recordReads(), readsBefore + 1);
-  devices.closeAllChannels();
+  channels.closeAllChannels();
   EXPECT_EQ(vm.closes(), 1u);
 }
 

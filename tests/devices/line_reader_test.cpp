@@ -28,19 +28,19 @@ TEST_P(ReadListing, GivesTheLinesThenTheEnd) {
   const ListingCase& c = GetParam();
   devices.initDevices();
   vm.addFile("LIST.BAS", c.bytes);
-  devices.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
+  channels.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
 
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i + 1));
-    ASSERT_EQ(devices.isEndOfFile(1), 0);
+    ASSERT_EQ(channels.isEndOfFile(1), 0);
     reader.selectInputChannel(1);
     const TextValue line = reader.readLine();
     EXPECT_EQ(line.toString(), c.lines[i]);
   }
-  EXPECT_EQ(devices.isEndOfFile(1), -1);
+  EXPECT_EQ(channels.isEndOfFile(1), -1);
   reader.selectInputChannel(1);
   EXPECT_EQ(raisedBy([&] { reader.readLine(); }), 62);
-  EXPECT_NE(devices.findChannel(1), nullptr);
+  EXPECT_NE(channels.findChannel(1), nullptr);
   EXPECT_EQ(vm.recordReads(), c.recordReads);
 }
 
@@ -83,6 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"line of 256", repeat(256, 'x') + "\r\n\x1A", {repeat(255, 'x'), "x"}, 3},
         ListingCase{
             "line of 300", repeat(300, 'y') + "\r\n\x1A", {repeat(255, 'y'), repeat(45, 'y')}, 3},
+        ListingCase{"an LF as the 255th byte ends the full line",
+                    repeat(254, 'x') + "\nY\r\n\x1A",
+                    {repeat(254, 'x') + "\n", "Y"},
+                    3},
+        ListingCase{"a CR after a full line that ends in LF ends an empty line",
+                    repeat(254, 'x') + "\n\rY\r\n\x1A",
+                    {repeat(254, 'x') + "\n", "", "Y"},
+                    3},
         ListingCase{"zero bytes vanish", std::string("AB\0X\r\n\x1A", 7), {"ABX"}, 1},
         ListingCase{"a zero byte deep in a long run",
                     std::string("ABCDEFGHIJKLMNOPQ\0RSTUVWXYZ0123456789\r\n\x1A", 40),
@@ -146,7 +154,7 @@ class LineReaderTest : public ::testing::Test, protected DeviceMachine {
   LineReaderTest() { devices.initDevices(); }
   void open(std::string_view bytes) {
     vm.addFile("LIST.BAS", bytes);
-    devices.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
+    channels.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
   }
 };
 
@@ -160,7 +168,7 @@ TEST_F(LineReaderTest, SelectionReplacesThePrintTarget) {
   printing.beginPrint(screen);
   reader.selectInputChannel(1);
   EXPECT_EQ(printing.currentTarget(), nullptr);
-  EXPECT_EQ(printing.inputSelection(), devices.findChannel(1));
+  EXPECT_EQ(printing.inputSelection(), channels.findChannel(1));
 }
 
 TEST_F(LineReaderTest, ReadWithoutASelectionIsACallerFault) {
@@ -173,23 +181,23 @@ TEST_F(LineReaderTest, ReadWithoutASelectionIsACallerFault) {
 TEST_F(LineReaderTest, SelectionOfAClosedChannelIsNotRead) {
   open("10 A\r\n");
   reader.selectInputChannel(1);
-  devices.closeAllChannels();
+  channels.closeAllChannels();
   EXPECT_EQ(raisedBy([&] { reader.readLine(); }), 52);
 }
 
 TEST_F(LineReaderTest, CriticalErrorInsideALineLosesItAndKeepsTheChannel) {
   vm.addFile("LIST.BAS", repeat(100, 'a') + "\r\n" + repeat(100, 'b') + "\r\n");
   vm.failRecord("LIST.BAS", 1, 2);
-  devices.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
+  channels.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
   reader.selectInputChannel(1);
   EXPECT_EQ(reader.readLine().toString(), repeat(100, 'a'));
   EXPECT_EQ(raisedBy([&] { reader.readLine(); }), 71);
-  EXPECT_NE(devices.findChannel(1), nullptr);
+  EXPECT_NE(channels.findChannel(1), nullptr);
   EXPECT_EQ(storage.liveTexts(), 0u);
 }
 
 TEST_F(LineReaderTest, KeyboardChannelIsNotReadAsLines) {
-  devices.openChannel(bytesOf("kybd:"), 3, ChannelMode::Input);
+  channels.openChannel(bytesOf("kybd:"), 3, ChannelMode::Input);
   reader.selectInputChannel(3);
   EXPECT_EQ(raisedBy([&] { reader.readLine(); }), 5);
 }
@@ -210,13 +218,13 @@ class LineReaderStorage : public ::testing::TestWithParam<FullStorageCase> {};
 TEST_P(LineReaderStorage, FullTextStorageRaises14AndTheLineIsGone) {
   DeviceMachine m;
   TextStorage small(8);
-  LineReader reader(m.devices, m.printing, small);
+  LineReader reader(m.channels, m.printing, small);
   m.devices.initDevices();
   m.vm.addFile("LIST.BAS", GetParam().bytes);
-  m.devices.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
+  m.channels.openChannel(bytesOf("LIST.BAS"), 1, ChannelMode::Input);
   reader.selectInputChannel(1);
   EXPECT_EQ(raisedBy([&] { reader.readLine(); }), 14);
-  LineReader roomy(m.devices, m.printing, m.storage);
+  LineReader roomy(m.channels, m.printing, m.storage);
   roomy.selectInputChannel(1);
   EXPECT_EQ(roomy.readLine().toString(), GetParam().next);
 }

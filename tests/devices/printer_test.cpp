@@ -344,7 +344,7 @@ TEST_F(PrinterTest, WidthOf255FitsNothing) {
 
 TEST_F(PrinterTest, BeginEndsTheInputSelectionAndSendsNothing) {
   vm.addFile("A.TXT", "10 A\r\n");
-  devices.openChannel(bytesOf("A.TXT"), 1, ChannelMode::Input);
+  channels.openChannel(bytesOf("A.TXT"), 1, ChannelMode::Input);
   reader.selectInputChannel(1);
   printer.beginPrinterPrint();
   EXPECT_EQ(printing.currentTarget(), &printer);

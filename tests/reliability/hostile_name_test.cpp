@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "devices/channels.h"
+#include "devices/channel_reader.h"
 #include "devices/device_machine.h"
+#include "devices/device_table.h"
 #include "host/temp_dir.h"
 #include "rig.h"
 
@@ -128,15 +129,16 @@ class HostileNameFixture : public ::testing::TestWithParam<NameCase> {
     disk.setHandlers(&handlers);
     platform::VirtualMachine vm;
     devtest::StandInScreen screen;
-    Devices devices(disk, vm.printer(), screen);
+    DeviceTable devices(vm.printer(), screen);
+    ChannelReader channels(disk, devices);
     devices.initDevices();
     std::string read;
     const ErrorCode error = devtest::raisedBy([&] {
-      devices.openChannel(bytesOf(c.typed), 1, ChannelMode::Input);
-      Channel* channel = devices.findChannel(1);
-      while (const auto byte = devices.readByte(*channel)) read.push_back(char(*byte));
+      channels.openChannel(bytesOf(c.typed), 1, ChannelMode::Input);
+      Channel* channel = channels.findChannel(1);
+      while (const auto byte = channels.readByte(*channel)) read.push_back(char(*byte));
     });
-    devices.closeAllChannels();
+    channels.closeAllChannels();
     if (disk.openFiles() != 0) return 253;
     if (error == 0 && read != "10 " + c.opens + "\r\n") return 255;
     return error;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host/printer/open_printer.h"
 #include "host/temp_dir.h"
 #include "listing_files.h"
-#include "host/printer/open_printer.h"
 #include "rig.h"
 
 namespace tarvelin::reliability {
@@ -82,7 +82,7 @@ class LongRun {
     promptsSeen_ = prompt + 1;
     Program& program = rig_.program();
     const bool clean = program.storage().liveTexts() == 0 && program.storage().bytesInUse() == 0 &&
-                       program.devices().openChannels() == 0 && rig_.vm.openFiles() == 0 &&
+                       program.channels().openChannels() == 0 && rig_.vm.openFiles() == 0 &&
                        program.errorTrap().lastErrorCode() == 0 &&
                        !program.errorTrap().inHandler() && program.driverStarts() == prompt + 1 &&
                        (!checkPlatform_ || checkPlatform_(prompt));

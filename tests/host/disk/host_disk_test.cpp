@@ -13,8 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "devices/channels.h"
+#include "devices/channel_reader.h"
 #include "devices/device_machine.h"
+#include "devices/device_table.h"
 #include "host/temp_dir.h"
 #include "line_end_text.h"
 #include "platform/file_names.h"
@@ -48,13 +49,14 @@ class HostDiskFixture {
                host::LinkResolution resolution = host::LinkResolution::Kernel) {
     HostDisk disk(drives, host::LineEnds::Auto, {.links = resolution});
     disk.setHandlers(&handlers);
-    Devices devices(disk, vm.printer(), screen);
+    DeviceTable devices(vm.printer(), screen);
+    ChannelReader channels(disk, devices);
     Outcome outcome;
-    outcome.error = raisedBy([&] { devices.openChannel(bytesOf(typed), 1, ChannelMode::Input); });
+    outcome.error = raisedBy([&] { channels.openChannel(bytesOf(typed), 1, ChannelMode::Input); });
     if (outcome.error != 0) return outcome;
-    Channel* channel = devices.findChannel(1);
-    while (const auto byte = devices.readByte(*channel)) outcome.content.push_back(char(*byte));
-    devices.closeAllChannels();
+    Channel* channel = channels.findChannel(1);
+    while (const auto byte = channels.readByte(*channel)) outcome.content.push_back(char(*byte));
+    channels.closeAllChannels();
     EXPECT_EQ(disk.openFiles(), 0u);
     return outcome;
   }

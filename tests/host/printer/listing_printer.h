@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/channels.h"
 #include "devices/device_machine.h"
+#include "devices/device_table.h"
 #include "devices/printer.h"
 #include "host/printer/host_printer.h"
 #include "platform/platform.h"
@@ -58,11 +58,10 @@ class ListingPrinter {
 
   platform::Printer& printer_;
   host::HostPrinter* hostPrinter_ = nullptr;
-  platform::VirtualMachine vm_;
   devtest::StandInScreen screen_;
   TextStorage storage_;
   Printing printing_;
-  Devices devices_{vm_.disk(), printer_, screen_};
+  DeviceTable devices_{printer_, screen_};
   PrinterOutput output_{printer_, devices_, printing_, storage_};
 };
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
+#include <memory_resource>
+#include <new>
 #include <ostream>
 #include <string>
 
 #include "case_names.h"
 #include "device_machine.h"
-#include "devices/channels.h"
+#include "devices/channel_reader.h"
 
 namespace tarvelin::devtest {
 namespace {
@@ -15,107 +19,26 @@ using platform::Event;
 
 constexpr std::string_view kListing = "10 END\r\n";
 
-// ---- initDevices ----
+// Memory for `room` Channels, after which it fails as a heap that has run out does.
+class ScarceMemory final : public std::pmr::memory_resource {
+ public:
+  explicit ScarceMemory(std::size_t room) : room_(room) {}
 
-// Bit n set: the machine has a port for printer n.
-class InitDevices : public ::testing::TestWithParam<int> {};
-
-TEST_P(InitDevices, PrintersAreAvailableExactlyWhenTheirPortIsThere) {
-  DeviceMachine m;
-  const int ports = GetParam();
-  for (std::uint8_t p = 0; p < 3; ++p) m.vm.setPortPresent(p, (ports >> p) & 1);
-  m.devices.initDevices();
-
-  const DeviceId printers[] = {DeviceId::LPT1, DeviceId::LPT2, DeviceId::LPT3};
-  for (std::uint8_t p = 0; p < 3; ++p) {
-    const bool present = (ports >> p) & 1;
-    SCOPED_TRACE(m.devices.device(printers[p]).name);
-    EXPECT_EQ(m.devices.device(printers[p]).available, present);
-    EXPECT_EQ(m.vm.initialisations(p), present ? 1 : 0);
-    EXPECT_EQ(m.devices.device(printers[p]).width, kDefaultPrinterWidth);
-    EXPECT_EQ(m.devices.device(printers[p]).column, 0);
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (room_ == 0) throw std::bad_alloc();
+    --room_;
+    return std::pmr::new_delete_resource()->allocate(bytes, alignment);
   }
-  EXPECT_TRUE(m.devices.device(DeviceId::KYBD).available);
-  EXPECT_TRUE(m.devices.device(DeviceId::SCRN).available);
-  EXPECT_FALSE(m.devices.device(DeviceId::CAS1).available);
-  EXPECT_FALSE(m.devices.device(DeviceId::COM1).available);
-  EXPECT_FALSE(m.devices.device(DeviceId::COM2).available);
-  EXPECT_EQ(m.devices.printerTarget().device, DeviceId::LPT1);
-  EXPECT_EQ(m.devices.printerTarget().width, kDefaultPrinterWidth);
-  EXPECT_EQ(m.vm.printCalls(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ports, InitDevices, ::testing::Range(0, 8),
-                         [](const ::testing::TestParamInfo<int>& test) {
-                           std::string name;
-                           for (int p = 0; p < 3; ++p) {
-                             if ((test.param >> p) & 1) name += test_names::numbered("Lpt", p + 1);
-                           }
-                           return name.empty() ? std::string("NoPort") : name;
-                         });
-
-TEST(InitDevicesScreen, ScreenRowTakesTheScreensWidthAndColumn) {
-  DeviceMachine m;
-  m.screen.width = 80;
-  m.screen.column = 14;
-  m.devices.initDevices();
-  EXPECT_EQ(m.devices.device(DeviceId::SCRN).width, 80);
-  EXPECT_EQ(m.devices.device(DeviceId::SCRN).column, 14);
-}
-
-// ---- setDeviceWidth ----
-
-struct WidthCase {
-  std::string_view name;
-  std::int16_t width;
-  bool lpt1Port;
-  ErrorCode code;
-  std::uint8_t lpt1Width;
-  std::uint8_t lpt2Width;
-  std::uint8_t targetWidth;
-  friend std::ostream& operator<<(std::ostream& out, const WidthCase& c) {
-    return out << '"' << c.name << "\" " << c.width << (c.lpt1Port ? "" : " without LPT1");
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+    std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
   }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+
+  std::size_t room_;
 };
-
-class SetDeviceWidth : public ::testing::TestWithParam<WidthCase> {};
-
-TEST_P(SetDeviceWidth, StoresTheLowEightBitsOrRaises) {
-  const WidthCase& c = GetParam();
-  DeviceMachine m;
-  m.vm.setPortPresent(0, c.lpt1Port);
-  m.vm.setPortPresent(1, true);
-  m.devices.initDevices();
-  EXPECT_EQ(raisedBy([&] { m.devices.setDeviceWidth(c.name, c.width); }), c.code);
-  EXPECT_EQ(m.devices.device(DeviceId::LPT1).width, c.lpt1Width);
-  EXPECT_EQ(m.devices.device(DeviceId::LPT2).width, c.lpt2Width);
-  EXPECT_EQ(m.devices.printerTarget().width, c.targetWidth);
-  EXPECT_EQ(m.vm.printCalls(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Widths, SetDeviceWidth,
-                         ::testing::Values(WidthCase{"lpt1:", 132, true, 0, 132, 80, 132},
-                                           WidthCase{"LPT1:", 0x1FF, true, 0, 255, 80, 255},
-                                           WidthCase{"Lpt1:", -124, true, 0, 132, 80, 132},
-                                           WidthCase{"lpt1:", 0, true, 0, 0, 80, 0},
-                                           WidthCase{"lpt2:", 100, true, 0, 80, 100, 80},
-                                           WidthCase{"lpt1", 132, true, 64, 80, 80, 80},
-                                           WidthCase{"lpt1:", 132, false, 68, 80, 80, 80},
-                                           WidthCase{"lpt3:", 60, true, 68, 80, 80, 80},
-                                           WidthCase{"cas1:", 60, true, 68, 80, 80, 80},
-                                           WidthCase{"com1:", 60, true, 68, 80, 80, 80},
-                                           WidthCase{"kybd:", 60, true, 5, 80, 80, 80},
-                                           WidthCase{"scrn:", 40, true, 5, 80, 80, 80},
-                                           WidthCase{"xyz:", 60, true, 64, 80, 80, 80},
-                                           WidthCase{"a:", 60, true, 64, 80, 80, 80}),
-                         [](const ::testing::TestParamInfo<WidthCase>& test) {
-                           // The device name keeps its letters' case, which the cases vary.
-                           const WidthCase& c = test.param;
-                           std::string name(c.name.substr(0, c.name.find(':')));
-                           if (!c.name.ends_with(':')) name += "NoColon";
-                           name += test_names::numbered("Width", c.width);
-                           return c.lpt1Port ? name : name + "NoPort";
-                         });
 
 // ---- openChannel failures ----
 
@@ -141,19 +64,25 @@ class OpenChannelFailure : public ::testing::TestWithParam<OpenFailure> {};
 
 TEST_P(OpenChannelFailure, RaisesAndLeavesNoChannelBehind) {
   const OpenFailure& c = GetParam();
-  DeviceMachine m;
+  // Out of memory: room for channel 1 of the preparation, and for no Channel after it.
+  const std::size_t room = (c.prep & kNoChannelMemory) == 0
+                               ? std::numeric_limits<std::size_t>::max()
+                           : (c.prep & kChannelOneOpen) != 0 ? 1
+                                                             : 0;
+  ScarceMemory memory(room);
+  DeviceMachine m(memory);
   m.vm.addFile("PROG.BAS", kListing);
   if (c.prep & kNoLpt1Port) m.vm.setPortPresent(0, false);
   if (c.prep & kLpt2Port) m.vm.setPortPresent(1, true);
   m.devices.initDevices();
-  if (c.prep & kChannelOneOpen) m.devices.openChannel(bytesOf("PROG.BAS"), 1, ChannelMode::Input);
-  if (c.prep & kNoChannelMemory) m.devices.limitChannelMemoryForTest(0);
-  const std::size_t channelsBefore = m.devices.openChannels();
+  if (c.prep & kChannelOneOpen) m.channels.openChannel(bytesOf("PROG.BAS"), 1, ChannelMode::Input);
+  const std::size_t channelsBefore = m.channels.openChannels();
   const std::size_t opensBefore = m.vm.calls(Call::OpenFile);
 
-  EXPECT_EQ(raisedBy([&] { m.devices.openChannel(bytesOf(c.name), c.number, ChannelMode::Input); }),
-            c.code);
-  EXPECT_EQ(m.devices.openChannels(), channelsBefore);
+  EXPECT_EQ(
+      raisedBy([&] { m.channels.openChannel(bytesOf(c.name), c.number, ChannelMode::Input); }),
+      c.code);
+  EXPECT_EQ(m.channels.openChannels(), channelsBefore);
   EXPECT_EQ(m.vm.calls(Call::OpenFile) - opensBefore, c.asksDisk ? 1u : 0u);
   EXPECT_EQ(m.vm.openFiles(), channelsBefore);
 }
@@ -196,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"mode tested before memory", "scrn:", 1, kNoChannelMemory, 54, false},
         OpenFailure{"no memory for a file channel", "PROG.BAS", 2, kNoChannelMemory, 7, false},
         OpenFailure{"no memory for a keyboard channel", "kybd:", 2, kNoChannelMemory, 7, false},
+        OpenFailure{"no memory for a second channel", "kybd:", 2,
+                    kChannelOneOpen | kNoChannelMemory, 7, false},
         OpenFailure{"no such file", "MISSING.BAS", 1, kNothing, 53, true},
         OpenFailure{"empty name", "a:", 1, kNothing, 53, true},
         OpenFailure{"file on another drive", "b:PROG.BAS", 1, kNothing, 53, true}),
@@ -223,9 +154,9 @@ TEST_P(OpenChannelSuccess, OpensOnTheNamedDriveOrDevice) {
   m.vm.addFile("PROG", kListing, 3);
   m.vm.addFile("FILE", kListing, 26);
   m.devices.initDevices();
-  m.devices.openChannel(bytesOf(c.name), 7, ChannelMode::Input);
+  m.channels.openChannel(bytesOf(c.name), 7, ChannelMode::Input);
 
-  const Channel* channel = m.devices.findChannel(7);
+  const Channel* channel = m.channels.findChannel(7);
   ASSERT_NE(channel, nullptr);
   EXPECT_EQ(channel->number, 7);
   EXPECT_EQ(channel->mode, ChannelMode::Input);
@@ -265,58 +196,58 @@ class ChannelsTest : public ::testing::Test, protected DeviceMachine {
     devices.initDevices();
   }
   void open(std::string_view name, ChannelNumber number) {
-    devices.openChannel(bytesOf(name), number, ChannelMode::Input);
+    channels.openChannel(bytesOf(name), number, ChannelMode::Input);
   }
 };
 
 TEST_F(ChannelsTest, KeyboardChannelHasNoEndOfFileTest) {
   open("kybd:", 1);
-  EXPECT_EQ(raisedBy([&] { devices.isEndOfFile(1); }), 5);
-  EXPECT_NE(devices.findChannel(1), nullptr);
+  EXPECT_EQ(raisedBy([&] { channels.isEndOfFile(1); }), 5);
+  EXPECT_NE(channels.findChannel(1), nullptr);
 }
 
 TEST_F(ChannelsTest, EndOfFileTestOnANumberNotOpen) {
   open("A.TXT", 1);
-  EXPECT_EQ(raisedBy([&] { devices.isEndOfFile(2); }), 52);
+  EXPECT_EQ(raisedBy([&] { channels.isEndOfFile(2); }), 52);
 }
 
 TEST_F(ChannelsTest, FailedOpenLeavesTheNumberFree) {
   EXPECT_EQ(raisedBy([&] { open("NONE.TXT", 1); }), 53);
-  EXPECT_EQ(devices.findChannel(1), nullptr);
+  EXPECT_EQ(channels.findChannel(1), nullptr);
   open("A.TXT", 1);
-  EXPECT_NE(devices.findChannel(1), nullptr);
+  EXPECT_NE(channels.findChannel(1), nullptr);
 }
 
 TEST_F(ChannelsTest, CriticalErrorWhileOpeningLeavesTheNumberFree) {
   vm.failDrive(1, 2);
   EXPECT_EQ(raisedBy([&] { open("a:", 1); }), 71);
-  EXPECT_EQ(devices.openChannels(), 0u);
+  EXPECT_EQ(channels.openChannels(), 0u);
   open("A.TXT", 1);
-  EXPECT_EQ(devices.openChannels(), 1u);
+  EXPECT_EQ(channels.openChannels(), 1u);
 }
 
 TEST_F(ChannelsTest, FindChannelFindsOnlyOpenNumbers) {
   open("A.TXT", 1);
   open("kybd:", 127);
-  EXPECT_EQ(devices.findChannel(1)->device, DeviceId::DiskFile);
-  EXPECT_EQ(devices.findChannel(127)->device, DeviceId::KYBD);
+  EXPECT_EQ(channels.findChannel(1)->device, DeviceId::DiskFile);
+  EXPECT_EQ(channels.findChannel(127)->device, DeviceId::KYBD);
   for (ChannelNumber n : {0, 2, 126, 128, -1}) {
-    EXPECT_EQ(devices.findChannel(n), nullptr) << n;
+    EXPECT_EQ(channels.findChannel(n), nullptr) << n;
   }
 }
 
 TEST_F(ChannelsTest, CloseAllWithNothingOpenDoesNothing) {
-  devices.closeAllChannels();
+  channels.closeAllChannels();
   EXPECT_EQ(vm.calls(Call::CloseFile), 0u);
-  EXPECT_EQ(devices.openChannels(), 0u);
+  EXPECT_EQ(channels.openChannels(), 0u);
 }
 
 TEST_F(ChannelsTest, CloseAllClosesEveryFileAndFreesTheNumbers) {
   open("A.TXT", 1);
   open("kybd:", 2);
   open("B.TXT", 3);
-  devices.closeAllChannels();
-  EXPECT_EQ(devices.openChannels(), 0u);
+  channels.closeAllChannels();
+  EXPECT_EQ(channels.openChannels(), 0u);
   EXPECT_EQ(vm.closes(), 2u);  // the keyboard channel has no file to close
   EXPECT_EQ(vm.openFiles(), 0u);
   open("A.TXT", 1);
@@ -327,7 +258,7 @@ TEST_F(ChannelsTest, CloseAllLeavesThePrinterAlone) {
   devices.setDeviceWidth("lpt1:", 132);
   devices.device(DeviceId::LPT1).column = 17;
   open("A.TXT", 1);
-  devices.closeAllChannels();
+  channels.closeAllChannels();
   EXPECT_EQ(devices.printerTarget().width, 132);
   EXPECT_EQ(devices.device(DeviceId::LPT1).width, 132);
   EXPECT_EQ(devices.device(DeviceId::LPT1).column, 17);
@@ -340,17 +271,17 @@ TEST_F(ChannelsTest, CloseThatRaisesIsNotTriedAgain) {
   vm.deliverAt(Call::CloseFile, 1, Event::CriticalError, 2);
 
   // The most recent Channel is closed first; its failed close takes it out all the same.
-  EXPECT_EQ(raisedBy([&] { devices.closeAllChannels(); }), 71);
-  EXPECT_EQ(devices.findChannel(3), nullptr);
-  EXPECT_NE(devices.findChannel(2), nullptr);
-  EXPECT_NE(devices.findChannel(1), nullptr);
+  EXPECT_EQ(raisedBy([&] { channels.closeAllChannels(); }), 71);
+  EXPECT_EQ(channels.findChannel(3), nullptr);
+  EXPECT_NE(channels.findChannel(2), nullptr);
+  EXPECT_NE(channels.findChannel(1), nullptr);
 
   // The next close (a restart, the program's end) finishes the rest and does not meet the
   // failed Channel again.
-  devices.closeAllChannels();
-  EXPECT_EQ(devices.openChannels(), 0u);
+  channels.closeAllChannels();
+  EXPECT_EQ(channels.openChannels(), 0u);
   EXPECT_EQ(vm.calls(Call::CloseFile), 2u);
-  devices.closeAllChannels();
+  channels.closeAllChannels();
   EXPECT_EQ(vm.calls(Call::CloseFile), 2u);
 }
 

@@ -27,8 +27,8 @@
 #include "host/options.h"
 #include "host/printer/open_printer.h"
 #include "host/process_start.h"
+#include "host/stderr_text.h"
 #include "program/program.h"
-#include "program/status_reading.h"
 #include "runtime/errors.h"
 
 namespace {
@@ -89,14 +89,21 @@ std::string applyDriveOptions(const host::HostOptions& options, host::DriveMap& 
   return {};
 }
 
-// Runs the program on `platform` and then gives the platform back; the exit status.
+// Runs the program on `platform` and then gives the platform back; the exit status. With
+// `names`, the program is wired to the platform's listing events and given answers.
 template <typename HostMachine>
-int runProgram(HostMachine& platform) {
+int runProgram(HostMachine& platform, bool names) {
   int status = 0;
   std::string failure;
   try {
-    tarvelin::Program program(platform);
-    status = static_cast<int>(program.run());
+    std::optional<tarvelin::Program> program;
+    if (names) {
+      program.emplace(platform, tarvelin::RuntimeOptions{}, platform.listingEvents(),
+                      &platform.givenAnswers());
+    } else {
+      program.emplace(platform);
+    }
+    status = static_cast<int>(program->run());
   } catch (const host::HostTermination& termination) {
     status = kSignalStatusBase + termination.signal;
   } catch (const std::exception& error) {
@@ -113,28 +120,35 @@ int runProgram(HostMachine& platform) {
 
 // Runs the program on the terminal; the exit status.
 int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
-                  host::HostPrinter& printer, host::NameTyper* typer) {
-  host::HostPlatform platform(disk, printer, options.terminal, typer);
-  return runProgram(platform);
+                  host::HostPrinter& printer, host::GivenNames* names) {
+  host::HostPlatform platform(disk, printer, options.terminal, names);
+  return runProgram(platform, names != nullptr);
 }
 
 // Lists the FILEs on the headless platform; the exit status.
-int runHeadless(const host::HostOptions& options, host::NameTyper& typer, host::HostDisk& disk,
+int runHeadless(const host::HostOptions& options, host::GivenNames& names, host::HostDisk& disk,
                 host::HostPrinter& printer) {
   host::HeadlessOptions headless;
   if (options.terminal.videoMode) headless.videoMode = *options.terminal.videoMode;
   headless.showProgress = ::isatty(STDERR_FILENO) != 0;
-  host::HeadlessPlatform platform(disk, printer, typer, headless);
-  return runProgram(platform);
+  host::HeadlessPlatform platform(disk, printer, names, headless);
+  return runProgram(platform, true);
 }
 
-// One line for each FILE whose listing ended on the error screen; the exit status with them.
-int reportFailures(const host::NameTyper& typer, int status) {
-  for (const host::ListingFailure& failed : typer.failures()) {
-    std::cerr << kProgram << ": " << failed.argument << ": error " << failed.errorCode << ": "
-              << tarvelin::errorMessage(static_cast<tarvelin::ErrorCode>(failed.errorCode)) << "\n";
+// One line for each FILE that did not give its whole listing; the exit status with them.
+int reportFailures(const host::GivenNames& names, int status) {
+  for (const host::ListingFailure& failed : names.failures()) {
+    std::cerr << kProgram << ": "
+              << host::escapedForTerminal(failed.argument, host::kLongestGivenName) << ": ";
+    if (failed.errorCode != 0) {
+      std::cerr << "error " << failed.errorCode << ": "
+                << tarvelin::errorMessage(static_cast<tarvelin::ErrorCode>(failed.errorCode));
+    } else {
+      std::cerr << failed.reason;
+    }
+    std::cerr << "\n";
   }
-  return status == 0 && !typer.failures().empty() ? kListingFailedStatus : status;
+  return status == 0 && !names.failures().empty() ? kListingFailedStatus : status;
 }
 
 }  // namespace
@@ -190,23 +204,25 @@ int main(int argc, char** argv) {
 
   host::HostDisk disk(drives, options.lineEnds);
   const bool typed = !names.empty();
-  host::NameTyper typer(disk, std::move(names), tarvelin::readStatusRow);
+  host::GivenNames given(disk, std::move(names));
 
   int status = 0;
   host::ignoreEndingSignals();
   try {
-    status = headless ? runHeadless(options, typer, disk, *printer)
-                      : runOnTerminal(options, disk, *printer, typed ? &typer : nullptr);
-    status = reportFailures(typer, status);
+    status = headless ? runHeadless(options, given, disk, *printer)
+                      : runOnTerminal(options, disk, *printer, typed ? &given : nullptr);
+    status = reportFailures(given, status);
   } catch (const host::TerminalUnavailable& unavailable) {
     std::cerr << kProgram << ": " << unavailable.what() << "\n";
     return kUsageStatus;
   }
   // The program had already gone back to its prompt when the target refused the last bytes
-  // it held; nothing else would ever tell the user.
-  if (const std::string failure = printer->unreportedFailure(); !failure.empty()) {
+  // it held; nothing else would ever tell the user. A run given names has told it already,
+  // with the name it belongs to.
+  if (const std::string failure = printer->unreportedFailure(); !typed && !failure.empty()) {
     std::cerr << kProgram << ": the last listing did not all reach the printer: " << failure
               << "\n";
+    if (status == 0) status = kListingFailedStatus;
   }
   return status;
 }

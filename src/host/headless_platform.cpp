@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
-#include "platform/display_modes.h"
 #include "host/host_termination.h"
+#include "host/stderr_text.h"
+#include "platform/control_codes.h"
+#include "platform/display_modes.h"
 #include "platform/pc_keys.h"
 
 namespace tarvelin::host {
@@ -26,12 +28,12 @@ void writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, NameTyper& typer,
+HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, GivenNames& names,
                                    HeadlessOptions options)
     : printer_(printer, *this),
       hostDisk_(disk),
       hostPrinter_(printer),
-      typer_(typer),
+      names_(names),
       options_(options),
       startMode_(options.videoMode) {
   watchPendingFlag(signals_.attentionFlag());
@@ -86,10 +88,6 @@ void HeadlessPlatform::setVideoMode(std::uint8_t mode) {
   cursorColumn_ = 0;
 }
 
-void HeadlessPlatform::setCursorShape(std::uint8_t startLine, std::uint8_t) {
-  cursorStart_ = startLine;
-}
-
 void HeadlessPlatform::setCursorPosition(std::uint8_t row, std::uint8_t column) {
   cursorRow_ = std::min<int>(row, platform::CellGrid::kRows - 1);
   cursorColumn_ = std::min<int>(column, grid_.columns() - 1);
@@ -110,11 +108,52 @@ void HeadlessPlatform::writeCharRun(std::uint8_t row, std::uint8_t column,
   setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size()));
 }
 
+// ---- listing events ----
+
+void HeadlessPlatform::listingBegan(Bytes) {
+  names_.listingBegan();
+  bytesRead_ = 0;
+  lineNumber_.clear();
+}
+
+void HeadlessPlatform::lineShown(Bytes lineNumber) {
+  // Kept only for the progress line, and without the blank after the number.
+  if (!options_.showProgress) return;
+  if (!lineNumber.empty() && lineNumber.back() == ' ')
+    lineNumber = lineNumber.first(lineNumber.size() - 1);
+  lineNumber_.assign(lineNumber.begin(), lineNumber.end());
+}
+
+void HeadlessPlatform::errorScreenShown(std::uint8_t code) {
+  names_.errorShown(code);
+  errorWaits_ = true;
+}
+
+void HeadlessPlatform::promptWaits() {
+  // The listing before it is over: its job is finished now, and a failure that only shows
+  // then belongs to it.
+  clearProgress();
+  beforeWait();
+  if (const std::string lost = hostPrinter_.takeUnreportedFailure(); !lost.empty()) {
+    names_.listingLost("the listing did not all reach the printer: " + lost);
+  }
+}
+
+std::optional<Bytes> HeadlessPlatform::takeGivenAnswer() {
+  if (signals_.breaks() != breaksActedOn_ || abortGiven_) {
+    breaksActedOn_ = signals_.breaks();
+    abortGiven_ = false;
+    breakAtPrompt_ = true;
+    return std::nullopt;
+  }
+  return names_.nextAnswer();
+}
+
 // ---- keyboard ----
 
 bool HeadlessPlatform::keyAvailable() {
   serviceEventsIfAny();
-  if (entryWaits() || typer_.errorScreenShown(grid_)) return true;
+  if (errorWaits_ || breakAtPrompt_) return true;
   if (signals_.breaks() != breaksActedOn_) {
     abortGiven_ = true;
     return true;
@@ -124,24 +163,13 @@ bool HeadlessPlatform::keyAvailable() {
 }
 
 platform::KeyPair HeadlessPlatform::readKey() {
-  if (entryWaits()) return typedKey();
-  if (abortGiven_ && !typer_.errorNoted()) return platform::keyPairFor('x');
-  return platform::keyPairFor('\r');
-}
-
-platform::KeyPair HeadlessPlatform::typedKey() {
-  if (typer_.startsAnswer()) {
-    // A new answer: the listing before it is over.
-    clearProgress();
-    beforeWait();
-    bytesRead_ = 0;
-    if (signals_.breaks() != breaksActedOn_ || abortGiven_) {
-      breaksActedOn_ = signals_.breaks();
-      abortGiven_ = false;
-      return platform::keyPairFor(0x03);
-    }
+  if (errorWaits_) {
+    errorWaits_ = false;
+    return platform::keyPairFor('\r');
   }
-  return typer_.answerKey();
+  if (breakAtPrompt_) return platform::keyPairFor(platform::control::kBreak);
+  if (abortGiven_) return platform::keyPairFor('x');
+  return platform::keyPairFor('\r');
 }
 
 // ---- sound ----
@@ -174,18 +202,20 @@ void HeadlessPlatform::closeFile(platform::FileHandle file) {
 // ---- progress ----
 
 void HeadlessPlatform::showProgress() {
-  const GivenName* listed = typer_.listed();
+  const GivenName* listed = names_.listed();
   if (!options_.showProgress || listed == nullptr) return;
   const std::chrono::nanoseconds now = clock_.coarseNow();
   if (progressShown_ && now - lastProgress_ < kProgressInterval) return;
   lastProgress_ = now;
   progressShown_ = true;
-  std::string line = "\r" + listed->argument;
-  if (const std::string_view number = typer_.readStatus(grid_).lineNumber; !number.empty()) {
+  // The name and the number are the user's and the file's bytes: nothing of them may reach the
+  // terminal as a command.
+  std::string line = "\r" + escapedForTerminal(listed->argument, kLongestGivenName);
+  if (!lineNumber_.empty()) {
     line += ": line ";
-    line += number;
+    line += escapedForTerminal(lineNumber_, kLongestGivenName);
   }
-  if (const std::uint64_t fileBytes = typer_.fileBytes(); fileBytes > 0) {
+  if (const std::uint64_t fileBytes = names_.fileBytes(); fileBytes > 0) {
     line +=
         " (" + std::to_string(std::min<std::uint64_t>(100, bytesRead_ * 100 / fileBytes)) + "%)";
   }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -218,6 +219,28 @@ TEST_F(ScriptedRun, NeitherTheProgressLineNorAFailureLineCarriesATerminalCommand
             std::string::npos)
       << rest;
   EXPECT_EQ(printerBytes(), printed(lines) + printed({std::string(kTwo)}));
+}
+
+// A host name that is not UTF-8 cannot be a PDF's title or a part of its file name as it is:
+// both are made of its escaped form, so its listing gets its PDF, and the next FILE its own.
+TEST_F(ScriptedRun, ANameThatIsNotUtf8GetsItsPdfAndTheNextFileItsOwn) {
+  const std::string latin1 = "\xe9t\xe9.bas";
+  writeFile(dir / latin1, fileOf({"10 REM LATIN"}));
+  fs::create_directory(dir / "pdfs");
+  const CliResult result =
+      runCli(dir.path(), {"--printer", "pdf:" + (dir / "pdfs").string(), latin1, "TWO.BAS"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir / "pdfs")) {
+    names.push_back(entry.path().filename().string());
+    EXPECT_TRUE(readWhole(entry.path()).starts_with("%PDF-")) << names.back();
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].starts_with("TWO.BAS-")) << names[0];
+  EXPECT_TRUE(names[1].starts_with("\\xe9t\\xe9.bas-")) << names[1];
+  EXPECT_TRUE(names[1].ends_with(".pdf")) << names[1];
 }
 
 }  // namespace

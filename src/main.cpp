@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -27,9 +26,7 @@
 #include "host/options.h"
 #include "host/printer/open_printer.h"
 #include "host/process_start.h"
-#include "host/stderr_text.h"
-#include "program/program.h"
-#include "runtime/errors.h"
+#include "program/host_run.h"
 
 namespace {
 
@@ -37,9 +34,7 @@ namespace host = tarvelin::host;
 
 constexpr std::string_view kProgram = "tarvelin";
 constexpr int kUsageStatus = 2;
-constexpr int kListingFailedStatus = 1;
-constexpr int kSignalStatusBase = 128;
-constexpr int kInternalStatus = static_cast<int>(tarvelin::ExitKind::Internal);
+using tarvelin::kListingFailedStatus;
 
 int usageError(const std::string& reason) {
   std::cerr << kProgram << ": " << reason << "\nTry '" << kProgram
@@ -89,31 +84,11 @@ std::string applyDriveOptions(const host::HostOptions& options, host::DriveMap& 
   return {};
 }
 
-// Runs the program on `platform` and then gives the platform back; the exit status. With
-// `names`, the program is wired to the platform's listing events and given answers.
+// Runs the program on `platform` and then gives the platform back; the exit status.
 template <typename HostMachine>
 int runProgram(HostMachine& platform, bool names) {
-  int status = 0;
   std::string failure;
-  try {
-    std::optional<tarvelin::Program> program;
-    if (names) {
-      program.emplace(platform, tarvelin::RuntimeOptions{}, platform.listingEvents(),
-                      &platform.givenAnswers());
-    } else {
-      program.emplace(platform);
-    }
-    status = static_cast<int>(program->run());
-  } catch (const host::HostTermination& termination) {
-    status = kSignalStatusBase + termination.signal;
-  } catch (const std::exception& error) {
-    failure = error.what();
-    status = kInternalStatus;
-  } catch (...) {
-    failure = "an unexpected exception";
-    status = kInternalStatus;
-  }
-  platform.finish();
+  const int status = tarvelin::runOnHost(platform, names, failure);
   if (!failure.empty()) std::cerr << kProgram << ": internal failure: " << failure << "\n";
   return status;
 }
@@ -133,22 +108,6 @@ int runHeadless(const host::HostOptions& options, host::GivenNames& names, host:
   headless.showProgress = ::isatty(STDERR_FILENO) != 0;
   host::HeadlessPlatform platform(disk, printer, names, headless);
   return runProgram(platform, true);
-}
-
-// One line for each FILE that did not give its whole listing; the exit status with them.
-int reportFailures(const host::GivenNames& names, int status) {
-  for (const host::ListingFailure& failed : names.failures()) {
-    std::cerr << kProgram << ": "
-              << host::escapedForTerminal(failed.argument, host::kLongestGivenName) << ": ";
-    if (failed.errorCode != 0) {
-      std::cerr << "error " << failed.errorCode << ": "
-                << tarvelin::errorMessage(static_cast<tarvelin::ErrorCode>(failed.errorCode));
-    } else {
-      std::cerr << failed.reason;
-    }
-    std::cerr << "\n";
-  }
-  return status == 0 && !names.failures().empty() ? kListingFailedStatus : status;
 }
 
 }  // namespace
@@ -211,7 +170,7 @@ int main(int argc, char** argv) {
   try {
     status = headless ? runHeadless(options, given, disk, *printer)
                       : runOnTerminal(options, disk, *printer, typed ? &given : nullptr);
-    status = reportFailures(given, status);
+    status = tarvelin::reportFailures(given, status, std::cerr, kProgram);
   } catch (const host::TerminalUnavailable& unavailable) {
     std::cerr << kProgram << ": " << unavailable.what() << "\n";
     return kUsageStatus;

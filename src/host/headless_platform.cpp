@@ -8,7 +8,6 @@
 #include "host/host_termination.h"
 #include "host/stderr_text.h"
 #include "platform/control_codes.h"
-#include "platform/display_modes.h"
 #include "platform/pc_keys.h"
 
 namespace tarvelin::host {
@@ -37,7 +36,6 @@ HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, GivenNa
       options_(options),
       startMode_(options.videoMode) {
   watchPendingFlag(signals_.attentionFlag());
-  grid_.reset(platform::columnsOfMode(startMode_));
   // Nobody is there to answer a printer that does not take its bytes, but a wait for one
   // that is slow goes on until the program is told to end.
   hostPrinter_.setWaitCheck([this] { return signals_.terminationSignal() == 0; });
@@ -78,34 +76,6 @@ void HeadlessPlatform::serviceEvents() {
 
 void HeadlessPlatform::beforeWait() {
   if (printer_.takeUsedSinceIdle()) hostPrinter_.onIdle();
-}
-
-// ---- video ----
-
-void HeadlessPlatform::setVideoMode(std::uint8_t mode) {
-  grid_.reset(platform::columnsOfMode(mode));
-  cursorRow_ = 0;
-  cursorColumn_ = 0;
-}
-
-void HeadlessPlatform::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = std::min<int>(row, platform::CellGrid::kRows - 1);
-  cursorColumn_ = std::min<int>(column, grid_.columns() - 1);
-}
-
-void HeadlessPlatform::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
-                                std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
-  grid_.scrollUp(lines, attribute, top, left, bottom, right);
-}
-
-void HeadlessPlatform::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
-  grid_.setCell(cursorRow_, cursorColumn_, platform::Cell{code, attribute});
-}
-
-void HeadlessPlatform::writeCharRun(std::uint8_t row, std::uint8_t column,
-                                    std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  grid_.writeRun(row, column, codes, attribute);
-  setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size()));
 }
 
 // ---- listing events ----

@@ -1,8 +1,8 @@
 #pragma once
 
-// The machine the program runs on without a screen to draw: the same run-time and Driver, the
-// screen kept in memory and never drawn, and no keyboard but what the run needs. It gives
-// the prompt each name whole in turn, then the empty answer; it presses a key when the error
+// The machine the program runs on without a screen to draw: the same run-time and Driver, a
+// video that keeps nothing, since nobody looks at it, and no keyboard but what the run needs. It
+// gives the prompt each name whole in turn, then the empty answer; it presses a key when the error
 // screen waits; and it leaves the listing alone, but for an interrupt, which stops it as the
 // abort key would. What it knows of the run it hears from the Driver's listing events, never
 // from the screen.
@@ -19,7 +19,6 @@
 #include "host/terminal/host_events.h"
 #include "host/terminal/signals.h"
 #include "host/watched_devices.h"
-#include "platform/cell_grid.h"
 #include "platform/listing_events.h"
 #include "platform/platform.h"
 
@@ -59,8 +58,6 @@ class HeadlessPlatform final : public platform::Platform,
   // The end: the printer's held bytes sent and the progress line taken away.
   void finish();
 
-  const platform::CellGrid& screen() const { return grid_; }
-
  private:
   // HostEvents.
   void serviceEvents() override;
@@ -78,14 +75,14 @@ class HeadlessPlatform final : public platform::Platform,
 
   // Video.
   std::uint8_t readVideoMode() override { return startMode_; }
-  void setVideoMode(std::uint8_t mode) override;
+  void setVideoMode(std::uint8_t) override {}
   void setCursorShape(std::uint8_t, std::uint8_t) override {}
-  void setCursorPosition(std::uint8_t row, std::uint8_t column) override;
-  void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
-                std::uint8_t bottom, std::uint8_t right) override;
-  void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) override;
-  void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
-                    std::uint8_t attribute) override;
+  void setCursorPosition(std::uint8_t, std::uint8_t) override {}
+  void scrollUp(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+                std::uint8_t) override {}
+  void writeCharAttribute(std::uint8_t, std::uint8_t) override {}
+  void writeCharRun(std::uint8_t, std::uint8_t, std::span<const std::uint8_t>,
+                    std::uint8_t) override {}
   // Keyboard.
   bool keyAvailable() override;
   platform::KeyPair readKey() override;
@@ -114,9 +111,6 @@ class HeadlessPlatform final : public platform::Platform,
   HeadlessOptions options_;
 
   std::uint8_t startMode_;
-  platform::CellGrid grid_;
-  int cursorRow_ = 0;
-  int cursorColumn_ = 0;
   std::uint64_t ticks_ = 0;
 
   // Breaks acted on so far: a break during a listing stops it as the abort key does, and the

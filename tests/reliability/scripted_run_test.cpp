@@ -189,12 +189,10 @@ std::string runWithTerminalAsStandardError(const fs::path& directory,
 
 TEST_F(ScriptedRun, NeitherTheProgressLineNorAFailureLineCarriesATerminalCommand) {
   // Many lines, so that the progress line shows the numbers of several of them.
+  const std::string retitles = "10\x1b]2;owned\x07\x1b[2J REM";
+  const std::string leavesTheScreen = std::string("20\x9b") + "31m\x1b[?1049l REM";
   std::vector<std::string> lines;
-  for (int i = 0; i < 4000; ++i) {
-    lines.push_back(i % 2 == 0 ? "10\x1b]2;owned\x07\x1b[2J REM"
-                               : "20\x9b"
-                                 "31m\x1b[?1049l REM");
-  }
+  for (int i = 0; i < 4000; ++i) lines.push_back(i % 2 == 0 ? retitles : leavesTheScreen);
   writeFile(dir / "TITLE.BAS", fileOf(lines));
   int status = -1;
   const std::string written =

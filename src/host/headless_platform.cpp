@@ -89,8 +89,9 @@ void HeadlessPlatform::listingBegan(Bytes) {
 void HeadlessPlatform::lineShown(Bytes lineNumber) {
   // Kept only for the progress line, and without the blank after the number.
   if (!options_.showProgress) return;
-  if (!lineNumber.empty() && lineNumber.back() == ' ')
+  if (!lineNumber.empty() && lineNumber.back() == ' ') {
     lineNumber = lineNumber.first(lineNumber.size() - 1);
+  }
   lineNumber_.assign(lineNumber.begin(), lineNumber.end());
 }
 

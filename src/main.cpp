@@ -28,9 +28,7 @@
 #include "host/printer/open_printer.h"
 #include "host/process_start.h"
 #include "host/stderr_text.h"
-#include "program/program.h"
-#include "program/status_reading.h"
-#include "runtime/errors.h"
+#include "program/host_run.h"
 
 namespace {
 
@@ -94,50 +92,28 @@ std::string applyDriveOptions(const host::HostOptions& options, host::DriveMap& 
 
 // Runs the program on `platform` and then gives the platform back; the exit status.
 template <typename HostMachine>
-int runProgram(HostMachine& platform) {
-  int status = 0;
+int runProgram(HostMachine& platform, bool names) {
   std::string failure;
-  try {
-    tarvelin::Program program(platform);
-    status = static_cast<int>(program.run());
-  } catch (const host::HostTermination& termination) {
-    status = kSignalStatusBase + termination.signal;
-  } catch (const std::exception& error) {
-    failure = error.what();
-    status = kInternalStatus;
-  } catch (...) {
-    failure = "an unexpected exception";
-    status = kInternalStatus;
-  }
-  platform.finish();
+  const int status = tarvelin::runOnHost(platform, names, failure);
   if (!failure.empty()) std::cerr << kProgram << ": internal failure: " << failure << "\n";
   return status;
 }
 
 // Runs the program on the terminal; the exit status.
 int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
-                  host::HostPrinter& printer, host::NameTyper* typer) {
-  host::HostPlatform platform(disk, printer, options.terminal, typer);
-  return runProgram(platform);
+                  host::HostPrinter& printer, host::GivenNames* names) {
+  host::HostPlatform platform(disk, printer, options.terminal, names);
+  return runProgram(platform, names != nullptr);
 }
 
 // Lists the FILEs on the headless platform; the exit status.
-int runHeadless(const host::HostOptions& options, host::NameTyper& typer, host::HostDisk& disk,
+int runHeadless(const host::HostOptions& options, host::GivenNames& names, host::HostDisk& disk,
                 host::HostPrinter& printer) {
   host::HeadlessOptions headless;
   if (options.terminal.videoMode) headless.videoMode = *options.terminal.videoMode;
   headless.showProgress = ::isatty(STDERR_FILENO) != 0;
-  host::HeadlessPlatform platform(disk, printer, typer, headless);
-  return runProgram(platform);
-}
-
-// One line for each FILE whose listing ended on the error screen; the exit status with them.
-int reportFailures(const host::NameTyper& typer, int status) {
-  for (const host::ListingFailure& failed : typer.failures()) {
-    std::cerr << kProgram << ": " << failed.argument << ": error " << failed.errorCode << ": "
-              << tarvelin::errorMessage(static_cast<tarvelin::ErrorCode>(failed.errorCode)) << "\n";
-  }
-  return status == 0 && !typer.failures().empty() ? kListingFailedStatus : status;
+  host::HeadlessPlatform platform(disk, printer, names, headless);
+  return runProgram(platform, true);
 }
 
 // The program from its command line to its exit status; what it cannot start with (too few
@@ -203,23 +179,25 @@ int runFromCommandLine(int argc, char** argv) {
   // The FILEs of one directory are matched against one reading of it.
   if (!names.empty()) disk.keepDirectoryReadings();
   const bool typed = !names.empty();
-  host::NameTyper typer(disk, std::move(names), tarvelin::readStatusRow);
+  host::GivenNames given(disk, std::move(names));
 
   int status = 0;
   host::ignoreEndingSignals();
   try {
-    status = headless ? runHeadless(options, typer, disk, *printer)
-                      : runOnTerminal(options, disk, *printer, typed ? &typer : nullptr);
-    status = reportFailures(typer, status);
+    status = headless ? runHeadless(options, given, disk, *printer)
+                      : runOnTerminal(options, disk, *printer, typed ? &given : nullptr);
+    status = tarvelin::reportFailures(given, status, std::cerr, kProgram);
   } catch (const host::TerminalUnavailable& unavailable) {
     std::cerr << kProgram << ": " << unavailable.what() << "\n";
     return kUsageStatus;
   }
   // The program had already gone back to its prompt when the target refused the last bytes
-  // it held; nothing else would ever tell the user.
-  if (const std::string failure = printer->unreportedFailure(); !failure.empty()) {
+  // it held; nothing else would ever tell the user. A run given names has told it already,
+  // with the name it belongs to.
+  if (const std::string failure = printer->unreportedFailure(); !typed && !failure.empty()) {
     std::cerr << kProgram << ": the last listing did not all reach the printer: " << failure
               << "\n";
+    if (status == 0) status = kListingFailedStatus;
   }
   return status;
 }

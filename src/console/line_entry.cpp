@@ -164,6 +164,37 @@ void LineEntry::askForLine() {
   if ((flags_ & kStayOnLine) == 0) screen_.endScreenLine();
 }
 
+void LineEntry::answerPrompt(Bytes prompt, std::uint8_t flags, Bytes answer) {
+  prompt_.assign(prompt.begin(), prompt.end());
+  flags_ = flags;
+  printing_.beginPrint(screen_);
+  screen_.writeScreenText(Bytes(prompt_));
+  if ((flags_ & kNoQuestionMark) == 0) {
+    screen_.writeScreenChar('?');
+    screen_.writeScreenChar(' ');
+  }
+  AnswerLine& a = answer_;
+  a.startPosition = screen_.cursorPosition();
+  a.length = 0;
+  a.index = 0;
+  {
+    savedPosition_ = a.startPosition;
+    const ScrollFollower follower(screen_, &a.startPosition, &savedPosition_);
+    const Bytes taken = answer.first(std::min(answer.size(), kMaxAnswerLength));
+    for (std::uint8_t code : taken) {
+      a.text[a.index] = code;
+      ++a.index;
+      screen_.putScreenChar(code);
+    }
+    a.length = a.index;
+    a.endPosition = screen_.cursorPosition();
+  }
+  if ((flags_ & kStayOnLine) == 0) screen_.endScreenLine();
+  pendingItems_.clear();
+  pendingNext_ = 0;
+  pendingItems_.push_back(storage_.make(Bytes(a.text.data(), a.length)));
+}
+
 // ---- the editor ----
 
 void LineEntry::editLine() {

@@ -45,6 +45,16 @@ class LineEntry {
   }
   void editLine();
   void splitAnswer(std::size_t itemCount);
+  // The prompted entry with its answer given whole instead of typed: the prompt, the answer
+  // shown after it as typing would show it, the line end, and the whole answer as the one
+  // pending item for takeTextItem. No byte of it is an editing key and the item rules do
+  // not apply, so a comma or a double quote is part of it. At most kMaxAnswerLength bytes
+  // are taken. Each byte is shown as putScreenChar shows a typed one, so the caller gives no
+  // byte that the screen acts on (a bell, a tab, a line end, a cursor move).
+  void answerPrompt(Bytes prompt, std::uint8_t flags, Bytes answer);
+  void answerPrompt(std::string_view prompt, std::uint8_t flags, Bytes answer) {
+    answerPrompt(bytesOf(prompt), flags, answer);
+  }
   void takeTextItem(TextValue& variable);
 
   const AnswerLine& answer() const { return answer_; }

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/control_codes.h"
 
@@ -48,12 +49,20 @@ void Driver::showStartupScreen() {
 }
 
 void Driver::askFileName() {
-  s_.lineEntry.promptForLine(kFileNamePrompt, kNoQuestionMark);
-  s_.lineEntry.splitAnswer(1);
+  s_.events.promptWaits();
+  const std::optional<Bytes> given =
+      s_.givenAnswers != nullptr ? s_.givenAnswers->takeGivenAnswer() : std::nullopt;
+  if (given) {
+    s_.lineEntry.answerPrompt(kFileNamePrompt, kNoQuestionMark, *given);
+  } else {
+    s_.lineEntry.promptForLine(kFileNamePrompt, kNoQuestionMark);
+    s_.lineEntry.splitAnswer(1);
+  }
   s_.lineEntry.takeTextItem(vars_.fileToList);
 }
 
 void Driver::printListing() {
+  s_.events.listingBegan(vars_.fileToList.bytes());
   step(100);
   s_.devices.setDeviceWidth(kPrinterDevice, kListingWidth);
   step(110);
@@ -64,7 +73,10 @@ void Driver::printListing() {
 
   for (;;) {
     step(130);
-    if (s_.channels.isEndOfFile(kListingChannel) != 0) finishListing();
+    if (s_.channels.isEndOfFile(kListingChannel) != 0) {
+      listingEnd_ = platform::ListingEnd::Finished;
+      finishListing();
+    }
     step(140);
     s_.lineReader.selectInputChannel(kListingChannel);
     vars_.currentLine = s_.lineReader.readLine();
@@ -79,6 +91,7 @@ void Driver::printListing() {
     s_.screen.beginScreenPrint();
     s_.printing.printText(bytesOf(kProgressText), ItemEnd::Stay);
     s_.printing.printText(vars_.lineNumberPrefix, ItemEnd::LineEnd);
+    s_.events.lineShown(vars_.lineNumberPrefix.bytes());
     step(180);
     vars_.lineLength = static_cast<std::uint8_t>(vars_.currentLine.size());
     step(190);
@@ -95,7 +108,10 @@ void Driver::printListing() {
     }
     step(200);
     vars_.pressedKey = s_.keyboard.pollKey();
-    if (vars_.pressedKey.equals("x") || vars_.pressedKey.equals("X")) finishListing();
+    if (vars_.pressedKey.equals("x") || vars_.pressedKey.equals("X")) {
+      listingEnd_ = platform::ListingEnd::Stopped;
+      finishListing();
+    }
   }
 }
 
@@ -105,6 +121,7 @@ void Driver::finishListing() {
   step(310);
   s_.printer.beginPrinterPrint();
   s_.printing.printText(s_.printer.makeCharText(control::kFormFeed), ItemEnd::Stay);
+  s_.events.listingEnded(listingEnd_);
   step(320);
   s_.control.restartProgram();
 }
@@ -116,6 +133,7 @@ void Driver::showErrorScreen() {
   s_.printing.printText(bytesOf(kErrorWord), ItemEnd::Stay);
   s_.printing.printNumber(s_.trap.lastErrorCode(), ItemEnd::Stay);
   s_.printing.printText(bytesOf(kCorrectAndPressEnter), ItemEnd::LineEnd);
+  s_.events.errorScreenShown(static_cast<std::uint8_t>(s_.trap.lastErrorCode()));
   step(380);
   do {
     vars_.pressedKey = s_.keyboard.pollKey();

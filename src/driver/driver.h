@@ -14,6 +14,7 @@
 #include "devices/device_table.h"
 #include "devices/line_reader.h"
 #include "devices/printer.h"
+#include "platform/listing_events.h"
 #include "runtime/errors.h"
 #include "runtime/print_target.h"
 #include "runtime/program_control.h"
@@ -77,6 +78,10 @@ struct DriverServices {
   TextStorage& storage;
   ErrorTrap& trap;
   ProgramControl& control;
+  // Told what the steps do; and, when there is one, the source of answers given whole to the
+  // prompt.
+  platform::ListingEvents& events;
+  platform::GivenAnswers* givenAnswers = nullptr;
 };
 
 class Driver {
@@ -98,6 +103,9 @@ class Driver {
 
   DriverServices s_;
   DriverVariables vars_;
+  // How the listing that finishListing ends came to its end, for the event after the form
+  // feed.
+  platform::ListingEnd listingEnd_ = platform::ListingEnd::Finished;
 };
 
 }  // namespace tarvelin

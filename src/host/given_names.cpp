@@ -1,72 +1,90 @@
 #include "host/given_names.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace tarvelin::host {
 
 namespace {
 
-// The item rules of the prompt drop blanks at either end and stop at a comma; inside double
-// quotes a name goes through whole, as long as it holds none itself.
-std::string typedAnswer(std::string_view name) {
-  const bool changed = name.find(',') != std::string_view::npos || name.starts_with(' ') ||
-                       name.starts_with('\t') || name.starts_with('"') || name.ends_with(' ');
-  if (!changed || name.find('"') != std::string_view::npos) return std::string(name);
-  return "\"" + std::string(name) + "\"";
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+
+// A control byte would act at the prompt or on the screen instead of being part of a name.
+bool holdsControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < kFirstPrintable || byte == kDelete;
+  });
+}
+
+bool canNameAFile(std::string_view argument, std::string_view answer) {
+  if (answer.empty() || answer.size() > kLongestGivenName) return false;
+  if (answer.find_first_not_of(' ') == std::string_view::npos) return false;
+  return !holdsControlByte(argument);
 }
 
 }  // namespace
 
 std::optional<GivenName> givenNameFor(std::string_view argument) {
-  GivenName name{std::string(argument), typedAnswer(argument), std::nullopt};
+  GivenName name{std::string(argument), std::string(argument), std::nullopt};
   const std::size_t slash = argument.rfind('/');
-  if (slash == std::string_view::npos) return name;
-  const std::string_view base = argument.substr(slash + 1);
-  if (base.empty()) return std::nullopt;
-  name.answer = typedAnswer(base);
-  name.directory = slash == 0 ? std::filesystem::path("/")
-                              : std::filesystem::path(std::string(argument.substr(0, slash)));
+  if (slash != std::string_view::npos) {
+    const std::string_view base = argument.substr(slash + 1);
+    if (base.empty()) return std::nullopt;
+    name.answer = std::string(base);
+    name.directory = slash == 0 ? std::filesystem::path("/")
+                                : std::filesystem::path(std::string(argument.substr(0, slash)));
+  }
+  name.possible = canNameAFile(argument, name.answer);
   return name;
 }
 
-NameTyper::NameTyper(HostDisk& disk, std::vector<GivenName> names, StatusReader readStatus)
-    : disk_(disk), names_(std::move(names)), readStatus_(std::move(readStatus)) {
+GivenNames::GivenNames(HostDisk& disk, std::vector<GivenName> names)
+    : disk_(disk), names_(std::move(names)) {
   const DriveMap& drives = disk_.drives();
   homeOfCurrentDrive_ = drives.directories[drives.currentDrive - 1];
 }
 
-platform::KeyPair NameTyper::answerKey() {
-  if (!typing_) {
-    // A new answer: the listing before it is over, and so is any error screen.
-    errorNoted_ = false;
-    if (nextName_ == names_.size()) {
-      endGiven_ = true;
-      return platform::keyPairFor('\r');
-    }
-    startName(names_[nextName_]);
-    typing_ = true;
-    typed_ = 0;
+std::optional<Bytes> GivenNames::nextAnswer() {
+  given_ = nullptr;
+  while (nextName_ < names_.size() && !names_[nextName_].possible) {
+    fail(names_[nextName_], 0, "not a possible file name");
+    ++nextName_;
   }
-  const std::string& answer = names_[nextName_].answer;
-  if (typed_ < answer.size()) {
-    return platform::keyPairFor(static_cast<std::uint8_t>(answer[typed_++]));
+  if (nextName_ == names_.size()) {
+    if (endGiven_) return std::nullopt;
+    endGiven_ = true;
+    return Bytes();
   }
-  typing_ = false;
-  ++nextName_;
-  return platform::keyPairFor('\r');
+  const GivenName& name = names_[nextName_++];
+  startName(name);
+  given_ = &name;
+  return bytesOf(name.answer);
 }
 
-bool NameTyper::errorScreenShown(const platform::CellGrid& grid) {
-  const StatusReading status = readStatus_(grid);
-  if (!status.errorCode) return false;
-  if (!errorNoted_ && listed_ != nullptr)
-    failures_.push_back({listed_->argument, *status.errorCode});
-  errorNoted_ = true;
-  return true;
+void GivenNames::listingBegan() {
+  listed_ = given_;
+  given_ = nullptr;
+  listedFailed_ = false;
 }
 
-void NameTyper::startName(const GivenName& name) {
-  listed_ = &name;
+void GivenNames::errorShown(std::uint8_t code) {
+  if (listed_ == nullptr || listedFailed_) return;
+  fail(*listed_, code, {});
+}
+
+void GivenNames::listingLost(std::string_view reason) {
+  if (listed_ == nullptr || listedFailed_) return;
+  fail(*listed_, 0, reason);
+}
+
+void GivenNames::fail(const GivenName& name, int errorCode, std::string_view reason) {
+  failures_.push_back({name.argument, errorCode, std::string(reason)});
+  if (&name == listed_) listedFailed_ = true;
+}
+
+void GivenNames::startName(const GivenName& name) {
   DriveMap& drives = disk_.drives();
   const auto& directory = name.directory ? name.directory : homeOfCurrentDrive_;
   drives.directories[drives.currentDrive - 1] = directory;

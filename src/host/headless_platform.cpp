@@ -5,8 +5,9 @@
 
 #include <algorithm>
 
-#include "platform/display_modes.h"
 #include "host/host_termination.h"
+#include "host/stderr_text.h"
+#include "platform/control_codes.h"
 #include "platform/pc_keys.h"
 
 namespace tarvelin::host {
@@ -26,16 +27,15 @@ void writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, NameTyper& typer,
+HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, GivenNames& names,
                                    HeadlessOptions options)
     : printer_(printer, *this),
       hostDisk_(disk),
       hostPrinter_(printer),
-      typer_(typer),
+      names_(names),
       options_(options),
       startMode_(options.videoMode) {
   watchPendingFlag(signals_.attentionFlag());
-  grid_.reset(platform::columnsOfMode(startMode_));
   // Nobody is there to answer a printer that does not take its bytes, but a wait for one
   // that is slow goes on until the program is told to end.
   hostPrinter_.setWaitCheck([this] { return signals_.terminationSignal() == 0; });
@@ -78,43 +78,53 @@ void HeadlessPlatform::beforeWait() {
   if (printer_.takeUsedSinceIdle()) hostPrinter_.onIdle();
 }
 
-// ---- video ----
+// ---- listing events ----
 
-void HeadlessPlatform::setVideoMode(std::uint8_t mode) {
-  grid_.reset(platform::columnsOfMode(mode));
-  cursorRow_ = 0;
-  cursorColumn_ = 0;
+void HeadlessPlatform::listingBegan(Bytes) {
+  names_.listingBegan();
+  bytesRead_ = 0;
+  lineNumber_.clear();
 }
 
-void HeadlessPlatform::setCursorShape(std::uint8_t startLine, std::uint8_t) {
-  cursorStart_ = startLine;
+void HeadlessPlatform::lineShown(Bytes lineNumber) {
+  // Kept only for the progress line, and without the blank after the number.
+  if (!options_.showProgress) return;
+  if (!lineNumber.empty() && lineNumber.back() == ' ') {
+    lineNumber = lineNumber.first(lineNumber.size() - 1);
+  }
+  lineNumber_.assign(lineNumber.begin(), lineNumber.end());
 }
 
-void HeadlessPlatform::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = std::min<int>(row, platform::CellGrid::kRows - 1);
-  cursorColumn_ = std::min<int>(column, grid_.columns() - 1);
+void HeadlessPlatform::errorScreenShown(std::uint8_t code) {
+  names_.errorShown(code);
+  errorWaits_ = true;
 }
 
-void HeadlessPlatform::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
-                                std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
-  grid_.scrollUp(lines, attribute, top, left, bottom, right);
+void HeadlessPlatform::promptWaits() {
+  // The listing before it is over: its job is finished now, and a failure that only shows
+  // then belongs to it.
+  clearProgress();
+  beforeWait();
+  if (const std::string lost = hostPrinter_.takeUnreportedFailure(); !lost.empty()) {
+    names_.listingLost("the listing did not all reach the printer: " + lost);
+  }
 }
 
-void HeadlessPlatform::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
-  grid_.setCell(cursorRow_, cursorColumn_, platform::Cell{code, attribute});
-}
-
-void HeadlessPlatform::writeCharRun(std::uint8_t row, std::uint8_t column,
-                                    std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  grid_.writeRun(row, column, codes, attribute);
-  setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size()));
+std::optional<Bytes> HeadlessPlatform::takeGivenAnswer() {
+  if (signals_.breaks() != breaksActedOn_ || abortGiven_) {
+    breaksActedOn_ = signals_.breaks();
+    abortGiven_ = false;
+    breakAtPrompt_ = true;
+    return std::nullopt;
+  }
+  return names_.nextAnswer();
 }
 
 // ---- keyboard ----
 
 bool HeadlessPlatform::keyAvailable() {
   serviceEventsIfAny();
-  if (entryWaits() || typer_.errorScreenShown(grid_)) return true;
+  if (errorWaits_ || breakAtPrompt_) return true;
   if (signals_.breaks() != breaksActedOn_) {
     abortGiven_ = true;
     return true;
@@ -124,24 +134,13 @@ bool HeadlessPlatform::keyAvailable() {
 }
 
 platform::KeyPair HeadlessPlatform::readKey() {
-  if (entryWaits()) return typedKey();
-  if (abortGiven_ && !typer_.errorNoted()) return platform::keyPairFor('x');
-  return platform::keyPairFor('\r');
-}
-
-platform::KeyPair HeadlessPlatform::typedKey() {
-  if (typer_.startsAnswer()) {
-    // A new answer: the listing before it is over.
-    clearProgress();
-    beforeWait();
-    bytesRead_ = 0;
-    if (signals_.breaks() != breaksActedOn_ || abortGiven_) {
-      breaksActedOn_ = signals_.breaks();
-      abortGiven_ = false;
-      return platform::keyPairFor(0x03);
-    }
+  if (errorWaits_) {
+    errorWaits_ = false;
+    return platform::keyPairFor('\r');
   }
-  return typer_.answerKey();
+  if (breakAtPrompt_) return platform::keyPairFor(platform::control::kBreak);
+  if (abortGiven_) return platform::keyPairFor('x');
+  return platform::keyPairFor('\r');
 }
 
 // ---- sound ----
@@ -174,18 +173,20 @@ void HeadlessPlatform::closeFile(platform::FileHandle file) {
 // ---- progress ----
 
 void HeadlessPlatform::showProgress() {
-  const GivenName* listed = typer_.listed();
+  const GivenName* listed = names_.listed();
   if (!options_.showProgress || listed == nullptr) return;
   const std::chrono::nanoseconds now = clock_.coarseNow();
   if (progressShown_ && now - lastProgress_ < kProgressInterval) return;
   lastProgress_ = now;
   progressShown_ = true;
-  std::string line = "\r" + listed->argument;
-  if (const std::string_view number = typer_.readStatus(grid_).lineNumber; !number.empty()) {
+  // The name and the number are the user's and the file's bytes: nothing of them may reach the
+  // terminal as a command.
+  std::string line = "\r" + escapedForTerminal(listed->argument, kLongestGivenName);
+  if (!lineNumber_.empty()) {
     line += ": line ";
-    line += number;
+    line += escapedForTerminal(lineNumber_, kLongestGivenName);
   }
-  if (const std::uint64_t fileBytes = typer_.fileBytes(); fileBytes > 0) {
+  if (const std::uint64_t fileBytes = names_.fileBytes(); fileBytes > 0) {
     line +=
         " (" + std::to_string(std::min<std::uint64_t>(100, bytesRead_ * 100 / fileBytes)) + "%)";
   }

@@ -1,20 +1,17 @@
 #pragma once
 
-// The machine the program runs on without a screen to draw: the same run-time and Driver, the
-// screen kept in memory and never drawn, and a keyboard that types only the names it was
-// given. It answers the prompt with each name and Enter in turn, then with Enter alone; it
-// presses a key when the error screen waits; and it leaves the listing alone, but for an
-// interrupt, which stops it as the abort key would.
+// The machine the program runs on without a screen to draw: the same run-time and Driver, a
+// video that keeps nothing, since nobody looks at it, and no keyboard but what the run needs. It
+// gives the prompt each name whole in turn, then the empty answer; it presses a key when the error
+// screen waits; and it leaves the listing alone, but for an interrupt, which stops it as the
+// abort key would. What it knows of the run it hears from the Driver's listing events, never
+// from the screen.
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/cell_grid.h"
 #include "host/disk/host_disk.h"
 #include "host/given_names.h"
 #include "host/printer/host_printer.h"
@@ -22,6 +19,7 @@
 #include "host/terminal/host_events.h"
 #include "host/terminal/signals.h"
 #include "host/watched_devices.h"
+#include "platform/listing_events.h"
 #include "platform/platform.h"
 
 namespace tarvelin::host {
@@ -34,12 +32,15 @@ struct HeadlessOptions {
 
 class HeadlessPlatform final : public platform::Platform,
                                private HostEvents,
+                               private platform::ListingEvents,
+                               private platform::GivenAnswers,
                                private platform::Video,
                                private platform::Keyboard,
                                private platform::Sound,
                                private platform::Disk {
  public:
-  HeadlessPlatform(HostDisk& disk, HostPrinter& printer, NameTyper& typer, HeadlessOptions options);
+  HeadlessPlatform(HostDisk& disk, HostPrinter& printer, GivenNames& names,
+                   HeadlessOptions options);
   ~HeadlessPlatform() override;
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
@@ -50,11 +51,12 @@ class HeadlessPlatform final : public platform::Platform,
   platform::Disk& disk() override { return *this; }
   platform::Printer& printer() override { return printer_; }
   void installHandlers(platform::InterruptHandlers* handlers) override;
+  // What the program is wired to: it tells the run what happens and takes its answers here.
+  platform::ListingEvents& listingEvents() { return *this; }
+  platform::GivenAnswers& givenAnswers() { return *this; }
 
   // The end: the printer's held bytes sent and the progress line taken away.
   void finish();
-
-  const platform::CellGrid& screen() const { return grid_; }
 
  private:
   // HostEvents.
@@ -62,16 +64,25 @@ class HeadlessPlatform final : public platform::Platform,
   void beforeWait() override;
   std::uint64_t breaks() const override { return signals_.breaks(); }
 
+  // ListingEvents.
+  void listingBegan(Bytes name) override;
+  void lineShown(Bytes lineNumber) override;
+  void listingEnded(platform::ListingEnd) override {}
+  void errorScreenShown(std::uint8_t code) override;
+  void promptWaits() override;
+  // GivenAnswers.
+  std::optional<Bytes> takeGivenAnswer() override;
+
   // Video.
   std::uint8_t readVideoMode() override { return startMode_; }
-  void setVideoMode(std::uint8_t mode) override;
-  void setCursorShape(std::uint8_t startLine, std::uint8_t endLine) override;
-  void setCursorPosition(std::uint8_t row, std::uint8_t column) override;
-  void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
-                std::uint8_t bottom, std::uint8_t right) override;
-  void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) override;
-  void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
-                    std::uint8_t attribute) override;
+  void setVideoMode(std::uint8_t) override {}
+  void setCursorShape(std::uint8_t, std::uint8_t) override {}
+  void setCursorPosition(std::uint8_t, std::uint8_t) override {}
+  void scrollUp(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+                std::uint8_t) override {}
+  void writeCharAttribute(std::uint8_t, std::uint8_t) override {}
+  void writeCharRun(std::uint8_t, std::uint8_t, std::span<const std::uint8_t>,
+                    std::uint8_t) override {}
   // Keyboard.
   bool keyAvailable() override;
   platform::KeyPair readKey() override;
@@ -88,8 +99,6 @@ class HeadlessPlatform final : public platform::Platform,
                                   std::span<std::uint8_t, platform::kRecordBytes> buffer) override;
   void closeFile(platform::FileHandle file) override;
 
-  bool entryWaits() const { return (cursorStart_ & 0x20) == 0; }
-  platform::KeyPair typedKey();
   void showProgress();
   void clearProgress();
 
@@ -98,23 +107,24 @@ class HeadlessPlatform final : public platform::Platform,
   WatchedPrinter printer_;
   HostDisk& hostDisk_;
   HostPrinter& hostPrinter_;
-  NameTyper& typer_;
+  GivenNames& names_;
   HeadlessOptions options_;
 
   std::uint8_t startMode_;
-  platform::CellGrid grid_;
-  int cursorRow_ = 0;
-  int cursorColumn_ = 0;
-  std::uint8_t cursorStart_ = 0x20;
   std::uint64_t ticks_ = 0;
 
   // Breaks acted on so far: a break during a listing stops it as the abort key does, and the
-  // prompt after it ends the program as Ctrl-C there would.
+  // prompt after it reads the keyboard, which ends the program as Ctrl-C there would.
   std::uint64_t breaksActedOn_ = 0;
   bool abortGiven_ = false;
+  bool breakAtPrompt_ = false;
+  // The error screen waits for its key.
+  bool errorWaits_ = false;
 
-  // Progress: where the file stands, and when the line was last drawn.
+  // Progress: where the file stands, the number of the line shown last, and when the line
+  // was last drawn.
   std::uint64_t bytesRead_ = 0;
+  std::string lineNumber_;
   std::chrono::nanoseconds lastProgress_{};
   bool progressShown_ = false;
 };

@@ -15,7 +15,7 @@ constexpr std::uint8_t kColourMode40 = 1;
 }  // namespace
 
 HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options,
-                           NameTyper* typer)
+                           GivenNames* names)
     : session_(signals_),
       input_(STDIN_FILENO, signals_),
       renderer_(session_),
@@ -26,7 +26,7 @@ HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalO
       printer_(printer, *this),
       hostDisk_(disk),
       hostPrinter_(printer),
-      typer_(typer) {
+      names_(names) {
   // Every signal that serviceEvents acts on raises the flag, and so does the terminal's end.
   watchPendingFlag(signals_.attentionFlag());
   session_.watchDisplay(&video_.display());
@@ -104,22 +104,29 @@ void HostPlatform::beforeWait() {
   if (printer_.takeUsedSinceIdle()) hostPrinter_.onIdle();
 }
 
-bool HostPlatform::TypingKeyboard::typesNow() {
-  const TextDisplay& display = platform_.video_.display();
-  if (display.cursorVisible()) return platform_.typer_->typesMore();
-  if (!platform_.typer_->errorScreenShown(display.cells())) return false;
-  // The user sees the error before the key that ends it.
-  platform_.video_.flush();
-  return true;
+void HostPlatform::errorScreenShown(std::uint8_t code) {
+  names_->errorShown(code);
+  errorWaits_ = true;
+}
+
+void HostPlatform::promptWaits() {
+  // The listing before it is over: its job is finished now, and a failure that only shows
+  // then belongs to it.
+  beforeWait();
+  if (const std::string lost = hostPrinter_.takeUnreportedFailure(); !lost.empty()) {
+    names_->listingLost("the listing did not all reach the printer: " + lost);
+  }
 }
 
 bool HostPlatform::TypingKeyboard::keyAvailable() {
-  return typesNow() || platform_.keyboard_.keyAvailable();
+  return platform_.errorWaits_ || platform_.keyboard_.keyAvailable();
 }
 
 platform::KeyPair HostPlatform::TypingKeyboard::readKey() {
-  if (!typesNow()) return platform_.keyboard_.readKey();
-  if (platform_.video_.display().cursorVisible()) return platform_.typer_->answerKey();
+  if (!platform_.errorWaits_) return platform_.keyboard_.readKey();
+  platform_.errorWaits_ = false;
+  // The user sees the error before the key that ends it.
+  platform_.video_.flush();
   return platform::keyPairFor('\r');
 }
 

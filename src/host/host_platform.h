@@ -20,29 +20,36 @@
 #include "host/terminal/terminal_sound.h"
 #include "host/terminal/terminal_video.h"
 #include "host/watched_devices.h"
+#include "platform/listing_events.h"
 #include "platform/platform.h"
 
 namespace tarvelin::host {
 
-class HostPlatform final : public platform::Platform, private HostEvents {
+class HostPlatform final : public platform::Platform,
+                           private HostEvents,
+                           private platform::ListingEvents,
+                           private platform::GivenAnswers {
  public:
   // Takes over the terminal; throws TerminalUnavailable when there is none that it can use.
-  // With `typer`, its names are typed at the prompt, and a key is given once the error screen
-  // has been shown; the listing hears the user's keys as always.
+  // With `names`, they are given whole at the prompt as it is drawn, and a key is given once
+  // the error screen has been shown; the listing hears the user's keys as always. The
+  // program is then wired to listingEvents() and givenAnswers().
   HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalOptions& options,
-               NameTyper* typer = nullptr);
+               GivenNames* names = nullptr);
   ~HostPlatform() override;
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
 
   platform::Video& video() override { return video_; }
   platform::Keyboard& keyboard() override {
-    return typer_ != nullptr ? static_cast<platform::Keyboard&>(typingKeyboard_) : keyboard_;
+    return names_ != nullptr ? static_cast<platform::Keyboard&>(typingKeyboard_) : keyboard_;
   }
   platform::Sound& sound() override { return sound_; }
   platform::Disk& disk() override { return disk_; }
   platform::Printer& printer() override { return printer_; }
   void installHandlers(platform::InterruptHandlers* handlers) override;
+  platform::ListingEvents& listingEvents() { return *this; }
+  platform::GivenAnswers& givenAnswers() { return *this; }
 
   // The end: the last screen shown, the printer's held bytes sent, and the terminal given back
   // in its normal mode with that screen left on it.
@@ -56,10 +63,16 @@ class HostPlatform final : public platform::Platform, private HostEvents {
     platform::KeyPair readKey() override;
 
    private:
-    // The prompt waits with an answer still to type, or the error screen waits.
-    bool typesNow();
     HostPlatform& platform_;
   };
+
+  // ListingEvents and GivenAnswers, for the names of the command line.
+  void listingBegan(Bytes) override { names_->listingBegan(); }
+  void lineShown(Bytes) override {}
+  void listingEnded(platform::ListingEnd) override {}
+  void errorScreenShown(std::uint8_t code) override;
+  void promptWaits() override;
+  std::optional<Bytes> takeGivenAnswer() override { return names_->nextAnswer(); }
 
   void serviceEvents() override;
   // A suspend, a resume and a resize, acted on wherever the program happens to be.
@@ -84,8 +97,10 @@ class HostPlatform final : public platform::Platform, private HostEvents {
   WatchedPrinter printer_;
   HostDisk& hostDisk_;
   HostPrinter& hostPrinter_;
-  NameTyper* typer_;
+  GivenNames* names_;
   TypingKeyboard typingKeyboard_{*this};
+  // The error screen waits for the key given for it.
+  bool errorWaits_ = false;
   bool finished_ = false;
 };
 

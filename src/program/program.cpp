@@ -3,6 +3,10 @@
 namespace tarvelin {
 
 Program::Program(platform::Platform& platform, RuntimeOptions options)
+    : Program(platform, options, noEvents_, nullptr) {}
+
+Program::Program(platform::Platform& platform, RuntimeOptions options,
+                 platform::ListingEvents& events, platform::GivenAnswers* givenAnswers)
     : runtime_(platform, *this, *this, options),
       tones_(platform.sound(), runtime_.breakFlag(), runtime_),
       screen_(platform.video(), tones_, printing_),
@@ -14,7 +18,7 @@ Program::Program(platform::Platform& platform, RuntimeOptions options)
       lineReader_(channels_, printing_, runtime_.storage()),
       driver_(DriverServices{screen_, printing_, keyboard_, lineEntry_, devices_, channels_,
                              lineReader_, printer_, runtime_.storage(), runtime_.errorTrap(),
-                             runtime_}) {}
+                             runtime_, events, givenAnswers}) {}
 
 void Program::startScreen() {
   screen_.initScreen();

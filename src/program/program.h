@@ -12,6 +12,7 @@
 #include "devices/line_reader.h"
 #include "devices/printer.h"
 #include "driver/driver.h"
+#include "platform/listing_events.h"
 #include "platform/platform.h"
 #include "runtime/errors.h"
 #include "runtime/lifecycle.h"
@@ -22,7 +23,12 @@ namespace tarvelin {
 
 class Program final : private ProgramParts, private ReportScreen {
  public:
+  // The interactive program: the user sees what happens, and types every answer.
   explicit Program(platform::Platform& platform, RuntimeOptions options = {});
+  // A run that is told what the Driver does, and gives its answers to the prompt whole
+  // (none: they are typed).
+  Program(platform::Platform& platform, RuntimeOptions options, platform::ListingEvents& events,
+          platform::GivenAnswers* givenAnswers);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -56,6 +62,7 @@ class Program final : private ProgramParts, private ReportScreen {
   void writeReportText(std::string_view text) override;
   void endReportLine() override;
 
+  platform::NoListingEvents noEvents_;
   Runtime runtime_;
   Printing printing_;
   Tones tones_;

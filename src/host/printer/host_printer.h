@@ -29,6 +29,9 @@ class HostPrinter : public platform::Printer {
   // the host can say at the end that the last listing did not all reach the target; empty
   // when there is none.
   virtual std::string unreportedFailure() const { return {}; }
+  // The same, for a host that tells the user itself which listing it belongs to; a target
+  // that would report it with the next listing's first byte no longer does.
+  virtual std::string takeUnreportedFailure() { return unreportedFailure(); }
 
   // Asked again and again while the target keeps the program waiting (a printer that takes
   // no bytes, a FIFO with no reader yet), so that the host can act on what must not wait for

@@ -2,7 +2,13 @@
 
 #include <stdexcept>
 
+#include "host/stderr_text.h"
+
 namespace tarvelin::host {
+
+namespace {
+constexpr std::size_t kLongestTitle = 255;
+}  // namespace
 
 PdfJob::PdfJob(pdf::PdfRenderer& renderer, const pdf::PrinterOptions& options, JobFile file)
     : renderer_(renderer),
@@ -37,7 +43,8 @@ bool PdfJob::finish(const std::string& title) {
     file_.close();
     return false;
   }
-  document_->setTitle(title);
+  // The document's metadata must be UTF-8, or the whole document is refused.
+  document_->setTitle(escapedForTerminal(title, kLongestTitle));
   document_->finish();
   document_.reset();
   if (!file_.close()) throw std::runtime_error("cannot write " + file_.path().string());

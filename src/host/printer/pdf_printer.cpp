@@ -9,6 +9,7 @@
 #include "host/printer/job_file.h"
 #include "host/printer/load_pdf_libraries.h"
 #include "host/printer/pdf_job.h"
+#include "host/stderr_text.h"
 #include "pdf/font_lookup.h"
 #include "pdf/pdf_renderer.h"
 
@@ -16,6 +17,11 @@ namespace tarvelin::host {
 namespace {
 
 namespace status = platform::printer_status;
+
+constexpr std::size_t kLongestTitle = 255;
+// NAME-YYYYMMDD-HHMMSS-NNNN.pdf within the 255 bytes of a file name, the escapes included.
+constexpr std::size_t kLongestFileName = 200;
+constexpr std::size_t kLongestShownPath = 4096;
 
 class PdfPrinter final : public HostPrinter {
  public:
@@ -67,7 +73,7 @@ class PdfPrinter final : public HostPrinter {
     if (!job_) return;
     try {
       std::string error;
-      if (job_->finish(title()) && !job_->file().publish(title(), stamp_, error)) {
+      if (job_->finish(title()) && !job_->file().publish(fileName(), stamp_, error)) {
         throw std::runtime_error(error);
       }
     } catch (const std::runtime_error&) {
@@ -82,11 +88,30 @@ class PdfPrinter final : public HostPrinter {
 
   std::string unavailableReason() const override { return reason_; }
   std::string unreportedFailure() const override {
-    return lastJobFailed_ ? "the PDF could not be written in " + dir_.string() : std::string();
+    if (!lastJobFailed_) return {};
+    return "the PDF could not be written in " +
+           escapedForTerminal(dir_.string(), kLongestShownPath);
+  }
+  std::string takeUnreportedFailure() override {
+    std::string failure = unreportedFailure();
+    lastJobFailed_ = false;
+    return failure;
   }
 
  private:
-  std::string title() const { return listed_.empty() ? std::string(kUnnamedJob) : listed_; }
+  // A host name need not be UTF-8, and a document's title and its file's name are read as
+  // text, so what is made of the name is its escaped form; the file's name is kept short
+  // enough for the stamp after it.
+  std::string title() const {
+    return listed_.empty() ? std::string(kUnnamedJob) : escapedForTerminal(listed_, kLongestTitle);
+  }
+  std::string fileName() const {
+    if (listed_.empty()) return std::string(kUnnamedJob);
+    std::string name = escapedForTerminal(listed_, kLongestFileName);
+    // Every byte escaped takes four: so many of them cut the name shorter.
+    if (name.size() > kLongestFileName) name = escapedForTerminal(listed_, kLongestFileName / 4);
+    return name;
+  }
 
   std::filesystem::path dir_;
   pdf::PrinterOptions options_;

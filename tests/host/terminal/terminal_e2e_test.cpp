@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Version", {"--version"}, 0, false, {}, isVersionLine}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// FILEs on a terminal: typed at the prompt of the drawn screen, each listed in turn, the error
+// FILEs on a terminal: given at the prompt of the drawn screen, each listed in turn, the error
 // screen given its key once shown, and the failed name told on standard error at the end.
 class FilesOnATerminal : public ::testing::Test {
  protected:
@@ -358,7 +358,7 @@ class FilesOnATerminal : public ::testing::Test {
   hosttest::TempDir dir;
 };
 
-TEST_F(FilesOnATerminal, AreTypedAtTheDrawnPromptAndTheProgramEndsAfterTheLast) {
+TEST_F(FilesOnATerminal, AreGivenAtTheDrawnPromptAndTheProgramEndsAfterTheLast) {
   TmuxPane pane(80, 25,
                 {"--printer", path("out.prn"), path("ONE.BAS"), path("NOPE.BAS"), path("TWO.BAS")});
   ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
@@ -372,6 +372,29 @@ TEST_F(FilesOnATerminal, AreTypedAtTheDrawnPromptAndTheProgramEndsAfterTheLast) 
   expectTerminalModeRestored(pane);
   // The failed name had its compressed-mode byte sent before its file was looked for.
   EXPECT_EQ(hosttest::readFile(dir / "out.prn"), firstPrinted + "\x0f" + secondPrinted);
+}
+
+// The drawn prompt takes each FILE whole, as a script's run does: a comma and a double quote
+// are part of the name, a FILE that cannot be one fails alone, and no byte of one breaks the
+// run.
+TEST_F(FilesOnATerminal, AreGivenWholeAndANameThatCannotBeOneFailsAlone) {
+  hosttest::writeFile(dir / "A,B\"C.BAS", "10 REM QUOTED");
+  TmuxPane pane(
+      80, 25,
+      {"--printer", path("out.prn"), path("A,B\"C.BAS"), "", path("M\x03.BAS"), path("TWO.BAS")});
+  ASSERT_TRUE(pane.waitForText("exit status")) << pane.picture();
+  const std::string picture = pane.picture();
+  EXPECT_EQ(picture.find("*Break*"), std::string::npos) << picture;
+  EXPECT_NE(picture.find("tarvelin: : not a possible file name"), std::string::npos) << picture;
+  EXPECT_NE(picture.find("tarvelin: " + path("M\\x03.BAS") + ": not a possible file name"),
+            std::string::npos)
+      << picture;
+  EXPECT_NE(picture.find("exit status 1"), std::string::npos) << picture;
+  expectTerminalModeRestored(pane);
+  EXPECT_EQ(hosttest::readFile(dir / "out.prn"),
+            "\x0f"
+            "10 REM QUOTED\r\n\x0c" +
+                secondPrinted);
 }
 
 TEST_F(FilesOnATerminal, WithNoScreenAreListedWithoutDrawingAnything) {

@@ -1,0 +1,72 @@
+#pragma once
+
+// The program run on a host machine, from the command line or from a fuzz target: the
+// Program built on the platform (wired to its listing events and given answers when FILEs are
+// given), run, and the platform given back; and the exit status a script sees, with the line
+// on standard error for each FILE that did not give its whole listing.
+
+#include <exception>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "host/exit_status.h"
+#include "host/given_names.h"
+#include "host/host_termination.h"
+#include "host/stderr_text.h"
+#include "program/program.h"
+#include "runtime/errors.h"
+
+namespace tarvelin {
+
+using host::kInternalStatus;
+using host::kListingFailedStatus;
+using host::kSignalStatusBase;
+
+// Runs the program on `platform` and then gives the platform back; the exit status, and in
+// `failure` what went wrong inside when that is kInternalStatus. With `givenNames`, the
+// program hears the platform's listing events and takes its answers.
+template <typename HostMachine>
+int runOnHost(HostMachine& platform, bool givenNames, std::string& failure) {
+  int status = 0;
+  try {
+    std::optional<Program> program;
+    if (givenNames) {
+      program.emplace(platform, RuntimeOptions{}, platform.listingEvents(),
+                      &platform.givenAnswers());
+    } else {
+      program.emplace(platform);
+    }
+    status = static_cast<int>(program->run());
+  } catch (const host::HostTermination& termination) {
+    status = kSignalStatusBase + termination.signal;
+  } catch (const std::exception& error) {
+    failure = error.what();
+    status = kInternalStatus;
+  } catch (...) {
+    failure = "an unexpected exception";
+    status = kInternalStatus;
+  }
+  platform.finish();
+  return status;
+}
+
+// One line on `err` for each FILE that did not give its whole listing, its name escaped; the
+// exit status with them.
+inline int reportFailures(const host::GivenNames& names, int status, std::ostream& err,
+                          std::string_view program) {
+  for (const host::ListingFailure& failed : names.failures()) {
+    err << program << ": " << host::escapedForTerminal(failed.argument, host::kLongestGivenName)
+        << ": ";
+    if (failed.errorCode != 0) {
+      err << "error " << failed.errorCode << ": "
+          << errorMessage(static_cast<ErrorCode>(failed.errorCode));
+    } else {
+      err << failed.reason;
+    }
+    err << "\n";
+  }
+  return status == 0 && !names.failures().empty() ? kListingFailedStatus : status;
+}
+
+}  // namespace tarvelin

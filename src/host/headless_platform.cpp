@@ -13,7 +13,6 @@ namespace tarvelin::host {
 
 namespace {
 
-constexpr std::uint8_t kHiddenCursorBit = 0x20;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
 void writeAll(int fd, std::string_view text) {
@@ -91,7 +90,7 @@ void HeadlessPlatform::setCursorShape(std::uint8_t startLine, std::uint8_t) {
 }
 
 void HeadlessPlatform::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  cursorRow_ = std::min<int>(row, platform::CellGrid::kRows - 1);
+  cursorRow_ = std::min<int>(row, platform::kScreenRows - 1);
   cursorColumn_ = std::min<int>(column, grid_.columns() - 1);
 }
 
@@ -100,14 +99,12 @@ void HeadlessPlatform::scrollUp(std::uint8_t lines, std::uint8_t attribute, std:
   grid_.scrollUp(lines, attribute, top, left, bottom, right);
 }
 
-void HeadlessPlatform::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
-  grid_.setCell(cursorRow_, cursorColumn_, platform::Cell{code, attribute});
-}
-
 void HeadlessPlatform::writeCharRun(std::uint8_t row, std::uint8_t column,
                                     std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  grid_.writeRun(row, column, codes, attribute);
-  setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size()));
+  if (codes.empty()) return;
+  setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size() - 1));
+  // The cursor is kept on the grid, and the cells go on the row it was kept to.
+  grid_.writeRun(cursorRow_, column, codes, attribute);
 }
 
 // ---- keyboard ----

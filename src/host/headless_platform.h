@@ -69,7 +69,6 @@ class HeadlessPlatform final : public platform::Platform,
   void setCursorPosition(std::uint8_t row, std::uint8_t column) override;
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right) override;
-  void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) override;
   void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
                     std::uint8_t attribute) override;
   // Keyboard.
@@ -88,7 +87,7 @@ class HeadlessPlatform final : public platform::Platform,
                                   std::span<std::uint8_t, platform::kRecordBytes> buffer) override;
   void closeFile(platform::FileHandle file) override;
 
-  bool entryWaits() const { return (cursorStart_ & 0x20) == 0; }
+  bool entryWaits() const { return (cursorStart_ & platform::kHiddenCursorBit) == 0; }
   platform::KeyPair typedKey();
   void showProgress();
   void clearProgress();
@@ -105,7 +104,7 @@ class HeadlessPlatform final : public platform::Platform,
   platform::CellGrid grid_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
-  std::uint8_t cursorStart_ = 0x20;
+  std::uint8_t cursorStart_ = platform::kHiddenCursorBit;
   std::uint64_t ticks_ = 0;
 
   // Breaks acted on so far: a break during a listing stops it as the abort key does, and the

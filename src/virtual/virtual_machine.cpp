@@ -36,7 +36,7 @@ void VirtualMachine::setCursorShape(std::uint8_t startLine, std::uint8_t endLine
 }
 
 void VirtualMachine::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  if (row >= kRows || column >= grid_.columns()) {
+  if (row >= kScreenRows || column >= grid_.columns()) {
     throw std::out_of_range("cursor set off the screen");
   }
   cursorRow_ = row;
@@ -49,27 +49,13 @@ void VirtualMachine::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::u
   grid_.scrollUp(lines, attribute, top, left, bottom, right);
 }
 
-void VirtualMachine::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
-  enter(Call::WriteChar);
-  grid_.setCell(cursorRow_, cursorColumn_, Cell{code, attribute});
-}
-
 void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
                                   std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  // Every cell counts as a write of its own, and an event due at one of them must find the
-  // cells before it written and the cursor on it, so a pending event takes the interface's
-  // cell-by-cell way.
-  if (!injections_.empty()) {
-    Video::writeCharRun(row, column, codes, attribute);
-    return;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    setCursorPosition(row, static_cast<std::uint8_t>(column + i));
+    enter(Call::WriteChar);
+    grid_.setCell(cursorRow_, cursorColumn_, Cell{codes[i], attribute});
   }
-  if (row != cursorRow_ || column != cursorColumn_ ||
-      column + codes.size() >= static_cast<std::size_t>(grid_.columns())) {
-    throw std::out_of_range("cell run not from the cursor or past the row's last cell");
-  }
-  counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
-  grid_.writeRun(row, column, codes, attribute);
-  cursorColumn_ = static_cast<int>(column + codes.size());
 }
 
 std::string VirtualMachine::rowText(int row) const {

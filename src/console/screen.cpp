@@ -23,8 +23,7 @@ using platform::control::kFormFeed;
 using platform::control::kLineFeed;
 using platform::control::kTab;
 
-// The codes that putScreenChar writes into the cell at the cursor; the others have an action.
-// The tab is among the first: only writeScreenText turns it into blanks.
+// The codes that fill the cell at the cursor, for putScreenChar; the others have an action.
 constexpr std::array<bool, 256> kFillsOneCell = [] {
   std::array<bool, 256> table{};
   table.fill(true);
@@ -35,10 +34,23 @@ constexpr std::array<bool, 256> kFillsOneCell = [] {
   return table;
 }();
 
+// The same for writeScreenChar, to which a tab is blanks up to the next stop.
+constexpr std::array<bool, 256> kFillsOneCellBesideTabs = [] {
+  std::array<bool, 256> table = kFillsOneCell;
+  table[kTab] = false;
+  return table;
+}();
+
+constexpr std::array<std::uint8_t, kTabStop> kTabBlanks = [] {
+  std::array<std::uint8_t, kTabStop> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
 // How many codes from the start of `codes` only fill a cell.
-std::size_t cellsOnly(Bytes codes) {
+std::size_t cellsOnly(Bytes codes, const std::array<bool, 256>& fills) {
   const auto action = std::find_if(codes.begin(), codes.end(),
-                                   [](std::uint8_t code) { return !kFillsOneCell[code]; });
+                                   [&fills](std::uint8_t code) { return !fills[code]; });
   return static_cast<std::size_t>(action - codes.begin());
 }
 
@@ -101,31 +113,42 @@ void TextScreen::sendCursor() {
 }
 
 void TextScreen::putScreenChar(std::uint8_t code) {
-  putCodes(Bytes(&code, 1));
+  writeCodes(Bytes(&code, 1), TabCode::Shows);
 }
 
-void TextScreen::putCodes(Bytes codes) {
+void TextScreen::writeCodes(Bytes codes, TabCode tab) {
+  const std::array<bool, 256>& fills =
+      tab == TabCode::Shows ? kFillsOneCell : kFillsOneCellBesideTabs;
   while (!codes.empty()) {
-    const std::size_t cells = cellsOnly(codes.first(std::min(codes.size(), cellsLeftOnRow())));
+    const std::size_t cells =
+        cellsOnly(codes.first(std::min(codes.size(), cellsLeftOnRow())), fills);
     if (cells != 0) {
-      // The run puts the display's cursor on each of its cells as it writes them.
-      video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
-                          static_cast<std::uint8_t>(cursor_.column - 1), codes.first(cells),
-                          textAttribute_);
-      // Every cell but the last moves the cursor along the row; after the last comes the
-      // advance step, which wraps at the row's end.
-      cursor_.column = static_cast<std::uint8_t>(cursor_.column + cells - 1);
-      advance();
+      writeCells(codes.first(cells));
       codes = codes.subspan(cells);
+    } else if (codes.front() == kTab) {
+      // At least one blank, and a blank in the row's last column wraps the cursor to column
+      // 1, which ends the tab.
+      const std::size_t toStop = kTabStop - (cursor_.column - 1) % kTabStop;
+      writeCells(Bytes(kTabBlanks).first(std::min(toStop, cellsLeftOnRow())));
+      codes = codes.subspan(1);
     } else {
-      // The screen never reads the display's cursor back, and something else may have moved
-      // it, so it is sent before the action as well as after.
-      sendCursor();
       act(codes.front());
       codes = codes.subspan(1);
     }
+    // The screen never reads the display's cursor back: the display learns where it is
+    // after every step.
     sendCursor();
   }
+}
+
+void TextScreen::writeCells(Bytes cells) {
+  // The run puts the display's cursor on each of its cells as it writes them.
+  video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
+                      static_cast<std::uint8_t>(cursor_.column - 1), cells, textAttribute_);
+  // Every cell but the last moves the cursor along the row; after the last comes the advance
+  // step, which wraps at the row's end.
+  cursor_.column = static_cast<std::uint8_t>(cursor_.column + cells.size() - 1);
+  advance();
 }
 
 void TextScreen::act(std::uint8_t code) {
@@ -189,22 +212,7 @@ void TextScreen::writeScreenChar(std::uint8_t code) {
 }
 
 void TextScreen::writeScreenText(Bytes text) {
-  // A tab is blanks up to the next stop, at columns 1, 9, 17 and so on: at least one, and
-  // a blank in the row's last column wraps the cursor to column 1, which ends the tab.
-  static constexpr std::array<std::uint8_t, kTabStop> kTabBlanks = [] {
-    std::array<std::uint8_t, kTabStop> blanks{};
-    blanks.fill(' ');
-    return blanks;
-  }();
-  for (;;) {
-    const auto tab = std::find(text.begin(), text.end(), kTab);
-    const auto before = static_cast<std::size_t>(tab - text.begin());
-    putCodes(text.first(before));
-    if (tab == text.end()) return;
-    const std::size_t toStop = kTabStop - (cursor_.column - 1) % kTabStop;
-    putCodes(Bytes(kTabBlanks).first(std::min(toStop, cellsLeftOnRow())));
-    text = text.subspan(before + 1);
-  }
+  writeCodes(text, TabCode::Expands);
 }
 
 void TextScreen::printLineEnd() {

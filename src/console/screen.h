@@ -68,10 +68,16 @@ class TextScreen final : public PrintTarget {
   void printLineEnd() override;
 
  private:
+  // What a tab is to the codes written: blanks up to the next stop for writeScreenChar, a
+  // glyph like any other for putScreenChar.
+  enum class TabCode { Expands, Shows };
+
   void sendCursor();
-  // putScreenChar for each code in turn. The codes that only fill cells go to the display as
-  // one run for each row they fall on; a text without actions that ends on its row is one.
-  void putCodes(Bytes codes);
+  // The codes in turn. Those that only fill cells go to the display as one run for each row
+  // they fall on, so a text without actions that ends on its row is a single run.
+  void writeCodes(Bytes codes, TabCode tab);
+  // Codes that only fill cells, from the cursor to at most the row's end.
+  void writeCells(Bytes cells);
   // What a code with an action does to the screen and the cursor.
   void act(std::uint8_t code);
   void advance();

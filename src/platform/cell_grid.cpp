@@ -24,20 +24,23 @@ void CellGrid::copyRow(int row, const CellGrid& other) {
   attributes_[row] = other.attributes_[row];
 }
 
-bool CellGrid::writeRun(int row, int column, std::span<const std::uint8_t> codes,
+void CellGrid::writeRun(int row, int column, std::span<const std::uint8_t> codes,
                         std::uint8_t attribute) {
-  if (column >= columns_ || codes.empty()) return false;
+  if (column >= columns_) return;
   const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - column);
-  std::uint8_t* const codesAt = &codes_[row][column];
-  std::uint8_t* const attributesAt = &attributes_[row][column];
-  const bool same =
-      std::equal(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(fits), codesAt) &&
-      std::all_of(attributesAt, attributesAt + fits,
-                  [attribute](std::uint8_t held) { return held == attribute; });
-  if (same) return false;
-  std::copy_n(codes.begin(), fits, codesAt);
-  std::fill_n(attributesAt, fits, attribute);
-  return true;
+  std::copy_n(codes.begin(), fits, &codes_[row][column]);
+  std::fill_n(&attributes_[row][column], fits, attribute);
+}
+
+bool CellGrid::holdsRun(int row, int column, std::span<const std::uint8_t> codes,
+                        std::uint8_t attribute) const {
+  if (column >= columns_) return true;
+  const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - column);
+  const std::uint8_t* const attributesAt = &attributes_[row][column];
+  return std::equal(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(fits),
+                    &codes_[row][column]) &&
+         std::all_of(attributesAt, attributesAt + fits,
+                     [attribute](std::uint8_t held) { return held == attribute; });
 }
 
 RowSpan CellGrid::scrollUp(int lines, std::uint8_t attribute, int top, int left, int bottom,

@@ -51,11 +51,27 @@ void VirtualMachine::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::u
 
 void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
                                   std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    setCursorPosition(row, static_cast<std::uint8_t>(column + i));
-    enter(Call::WriteChar);
-    grid_.setCell(cursorRow_, cursorColumn_, Cell{codes[i], attribute});
+  if (codes.empty()) return;
+  if (row >= kScreenRows || column + codes.size() > static_cast<std::size_t>(grid_.columns())) {
+    throw std::out_of_range("cell run off the screen");
   }
+  std::size_t& count = counts_[static_cast<std::size_t>(Call::WriteChar)];
+  std::size_t done = 0;
+  for (;;) {
+    // The cells before the one at which the next event is due go in one piece; that one
+    // finds the cells before it written and the cursor on it.
+    const std::size_t piece = std::min(codes.size() - done, nextDue(Call::WriteChar) - count - 1);
+    grid_.writeRun(row, column + static_cast<int>(done), codes.subspan(done, piece), attribute);
+    count += piece;
+    done += piece;
+    cursorRow_ = row;
+    cursorColumn_ = column + static_cast<int>(done);
+    if (done == codes.size()) break;
+    enter(Call::WriteChar);
+    grid_.setCell(row, cursorColumn_, Cell{codes[done], attribute});
+    ++done;
+  }
+  --cursorColumn_;
 }
 
 std::string VirtualMachine::rowText(int row) const {
@@ -226,6 +242,14 @@ std::uint8_t VirtualMachine::printChar(std::uint8_t printer, std::uint8_t byte) 
 
 void VirtualMachine::deliverAt(Call call, std::size_t nth, Event event, std::uint8_t dosError) {
   injections_.push_back({call, counts_[static_cast<std::size_t>(call)] + nth, event, dosError});
+}
+
+std::size_t VirtualMachine::nextDue(Call call) const {
+  std::size_t due = SIZE_MAX;
+  for (const Injection& injection : injections_) {
+    if (injection.call == call) due = std::min(due, injection.at);
+  }
+  return due;
 }
 
 void VirtualMachine::enter(Call call) {

@@ -147,8 +147,8 @@ class VirtualMachine final : public Platform,
   void setCursorPosition(std::uint8_t row, std::uint8_t column) override;
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right) override;
-  // Each cell is a call of its own, at which an event can be delivered. A cell off the
-  // screen is a fault of the program, which this machine refuses.
+  // Each cell is a call of its own, at which an event can be delivered. A run that reaches
+  // off the screen is a fault of the program, which this machine refuses.
   void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
                     std::uint8_t attribute) override;
   // Keyboard.
@@ -171,6 +171,8 @@ class VirtualMachine final : public Platform,
   std::uint8_t printChar(std::uint8_t printer, std::uint8_t byte) override;
 
   void enter(Call call);
+  // The value of the call's counter at which the next event for it is due; SIZE_MAX if none.
+  std::size_t nextDue(Call call) const;
   void fire(Event event, std::uint8_t dosError);
   void deliverBreaksAtHead();
   static std::array<std::uint8_t, 11> fcbName(std::string_view name);

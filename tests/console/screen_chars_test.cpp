@@ -405,6 +405,28 @@ TEST(ScreenTextEvents, AnEventAtACellFindsTheCellsBeforeItWrittenAndTheCursorOnI
   EXPECT_EQ(rig.vm.cursorColumn(), 12);
 }
 
+// Every cell is a call of the display's of its own: an event that does not abandon the text
+// comes between two cells, and the text goes on after it.
+TEST(ScreenTextEvents, TicksAtCellsComeBetweenThemAndTheTextGoesOn) {
+  ConsoleRig rig;
+  rig.screen.setCursor({4, 10});
+  std::vector<std::string> seen;
+  std::vector<int> cursorColumns;
+  rig.frame.onTick = [&] {
+    seen.push_back(rig.cells(4, 10, 15));
+    cursorColumns.push_back(rig.vm.cursorColumn());
+  };
+  const std::size_t before = rig.vm.calls(platform::Call::WriteChar);
+  rig.vm.deliverAt(platform::Call::WriteChar, 4, platform::Event::TimerTick);
+  rig.vm.deliverAt(platform::Call::WriteChar, 2, platform::Event::TimerTick);
+  rig.screen.writeScreenText("abcdef");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a     ", "abc   "}));
+  EXPECT_EQ(cursorColumns, (std::vector<int>{11, 13}));
+  EXPECT_EQ(rig.cells(4, 10, 15), "abcdef");
+  EXPECT_EQ(rig.vm.calls(platform::Call::WriteChar) - before, 6u);
+  EXPECT_TRUE(rig.cursorAt(4, 16));
+}
+
 // Something else may have moved the display's cursor since the screen last sent it; the
 // screen never reads it back, so every way of printing puts its cells at the screen's
 // cursor and leaves the display's cursor on the screen's.

@@ -188,49 +188,46 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EmptyWritesNothing", 80, 10, "", std::string(80, ' ')}),
     test_names::CaseName());
 
-// A run tells whether it changed any cell, so that a display can leave a row it only
-// rewrote alone; only the cells it writes count.
-struct ChangeCase {
+// A display that tracks its changes asks whether a run would change anything before it
+// writes it; only the cells the run would write count.
+struct HoldsCase {
   const char* name;
   int columns;
   std::string before;  // row 3 from column 0, in attribute 07h
   int column;
   std::string codes;
   std::uint8_t attribute;
-  bool changed;
-  friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+  bool holds;
+  friend void PrintTo(const HoldsCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class GridRunChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+class GridHoldsRunTest : public ::testing::TestWithParam<HoldsCase> {};
 
-TEST_P(GridRunChangeTest, SaysWhetherAnyCellItWroteHeldSomethingElse) {
-  const ChangeCase& c = GetParam();
+TEST_P(GridHoldsRunTest, SaysWhetherTheCellsHoldTheRunAlready) {
+  const HoldsCase& c = GetParam();
   CellGrid grid;
   grid.reset(c.columns);
   grid.writeRun(3, 0, std::vector<std::uint8_t>(c.before.begin(), c.before.end()), 0x07);
   const std::vector<std::uint8_t> codes(c.codes.begin(), c.codes.end());
-  EXPECT_EQ(grid.writeRun(3, c.column, codes, c.attribute), c.changed);
-  // Whatever it said, the cells hold the run now, and the same run again changes nothing.
-  for (std::size_t i = 0; i < codes.size() && c.column + static_cast<int>(i) < c.columns; ++i) {
-    EXPECT_EQ(grid.cell(3, c.column + static_cast<int>(i)), (Cell{codes[i], c.attribute})) << i;
-  }
-  EXPECT_FALSE(grid.writeRun(3, c.column, codes, c.attribute));
+  EXPECT_EQ(grid.holdsRun(3, c.column, codes, c.attribute), c.holds);
+  grid.writeRun(3, c.column, codes, c.attribute);
+  EXPECT_TRUE(grid.holdsRun(3, c.column, codes, c.attribute));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, GridRunChangeTest,
+    Runs, GridHoldsRunTest,
     ::testing::Values(
-        ChangeCase{"WhatTheCellsHold", 80, "Printing line #10 ", 0, "Printing line #10 ", 0x07,
-                   false},
-        ChangeCase{"OneCodeInTheMiddle", 80, "Printing line #10 ", 0, "Printing line #20 ", 0x07,
-                   true},
-        ChangeCase{"TheLastCode", 80, "abcdefghijklmnopq", 0, "abcdefghijklmnopX", 0x07, true},
-        ChangeCase{"TheFirstCode", 80, "abcdefgh", 0, "Xbcdefgh", 0x07, true},
-        ChangeCase{"TheAttributeAlone", 80, "abcde", 0, "abcde", 0x70, true},
-        ChangeCase{"TheLastCellOfTheRow", 80, std::string(80, 'a'), 70, "aaaaaaaaab", 0x07, true},
-        ChangeCase{"OnlyCellsPastTheLastColumnDiffer", 40, std::string(40, 'a'), 38, "aaxyz", 0x07,
-                   false},
-        ChangeCase{"Empty", 80, "xyz", 1, "", 0x07, false}),
+        HoldsCase{"WhatTheCellsHold", 80, "Printing line #10 ", 0, "Printing line #10 ", 0x07,
+                  true},
+        HoldsCase{"OneCodeInTheMiddle", 80, "Printing line #10 ", 0, "Printing line #20 ", 0x07,
+                  false},
+        HoldsCase{"TheLastCode", 80, "abcdefghijklmnopq", 0, "abcdefghijklmnopX", 0x07, false},
+        HoldsCase{"TheFirstCode", 80, "abcdefgh", 0, "Xbcdefgh", 0x07, false},
+        HoldsCase{"TheAttributeAlone", 80, "abcde", 0, "abcde", 0x70, false},
+        HoldsCase{"TheLastCellOfTheRow", 80, std::string(80, 'a'), 70, "aaaaaaaaab", 0x07, false},
+        HoldsCase{"OnlyCellsPastTheLastColumnDiffer", 40, std::string(40, 'a'), 38, "aaxyz", 0x07,
+                  true},
+        HoldsCase{"Empty", 80, "xyz", 1, "", 0x07, true}),
     test_names::CaseName());
 
 struct RowDifferenceCase {

@@ -51,9 +51,9 @@ void TextDisplay::writeRun(std::uint8_t row, std::uint8_t column,
                            std::span<const std::uint8_t> codes, std::uint8_t attribute) {
   if (codes.empty()) return;
   setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size() - 1));
-  if (row < platform::kScreenRows && cells_.writeRun(row, column, codes, attribute)) {
-    changes_ |= rowBit(row);
-  }
+  if (row >= platform::kScreenRows || cells_.holdsRun(row, column, codes, attribute)) return;
+  cells_.writeRun(row, column, codes, attribute);
+  changes_ |= rowBit(row);
 }
 
 int TextDisplay::lastUsedRow() const {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/display_modes.h"
 #include "host/host_termination.h"
+#include "platform/display_modes.h"
 #include "platform/pc_keys.h"
 
 namespace tarvelin::host {
@@ -102,7 +102,7 @@ void HeadlessPlatform::scrollUp(std::uint8_t lines, std::uint8_t attribute, std:
 void HeadlessPlatform::writeCharRun(std::uint8_t row, std::uint8_t column,
                                     std::span<const std::uint8_t> codes, std::uint8_t attribute) {
   if (codes.empty()) return;
-  setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size() - 1));
+  setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size()));
   // The cursor is kept on the grid, and the cells go on the row it was kept to.
   grid_.writeRun(cursorRow_, column, codes, attribute);
 }

@@ -35,10 +35,11 @@ class Video {
   virtual void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                         std::uint8_t left, std::uint8_t bottom, std::uint8_t right) = 0;
   // Writes `codes` with `attribute` into the cells of `row` from `column` on, one after the
-  // other: the cursor goes to each cell before it is written and stays on the last one, so
-  // that a failure in the middle leaves the cells before it written and the cursor on the
-  // cell it stopped at. A single cell is a run of one; cells past the row's last column are
-  // not written, and an empty run changes nothing.
+  // other: the cursor goes to each cell before it is written, so that a failure in the middle
+  // leaves the cells before it written and the cursor on the cell it stopped at, and ends on
+  // the cell after the last, or on the row's last cell when the run fills the row. A single
+  // cell is a run of one; cells past the row's last column are not written, and an empty run
+  // changes nothing.
   virtual void writeCharRun(std::uint8_t row, std::uint8_t column,
                             std::span<const std::uint8_t> codes, std::uint8_t attribute) = 0;
 };

@@ -65,13 +65,12 @@ void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
     count += piece;
     done += piece;
     cursorRow_ = row;
-    cursorColumn_ = column + static_cast<int>(done);
+    cursorColumn_ = std::min(column + static_cast<int>(done), grid_.columns() - 1);
     if (done == codes.size()) break;
     enter(Call::WriteChar);
     grid_.setCell(row, cursorColumn_, Cell{codes[done], attribute});
     ++done;
   }
-  --cursorColumn_;
 }
 
 std::string VirtualMachine::rowText(int row) const {

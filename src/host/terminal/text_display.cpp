@@ -1,5 +1,7 @@
 #include "host/terminal/text_display.h"
 
+#include <algorithm>
+
 #include "platform/display_modes.h"
 
 namespace tarvelin::host {
@@ -50,7 +52,8 @@ void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint
 void TextDisplay::writeRun(std::uint8_t row, std::uint8_t column,
                            std::span<const std::uint8_t> codes, std::uint8_t attribute) {
   if (codes.empty()) return;
-  setCursorPosition(row, static_cast<std::uint8_t>(column + codes.size() - 1));
+  const auto after = std::min<std::size_t>(column + codes.size(), columns() - 1);
+  setCursorPosition(row, static_cast<std::uint8_t>(after));
   if (row >= platform::kScreenRows || cells_.holdsRun(row, column, codes, attribute)) return;
   cells_.writeRun(row, column, codes, attribute);
   changes_ |= rowBit(row);

@@ -34,7 +34,8 @@ class TextDisplay {
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right);
   // `codes` into the cells of `row` from `column` on, the cursor going to each in turn and
-  // staying on the last; cells off the display are not written.
+  // then to the cell after the last, or staying on the row's last; cells off the display are
+  // not written.
   void writeRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
                 std::uint8_t attribute);
 
@@ -53,7 +54,7 @@ class TextDisplay {
   bool cursorChanged() const { return (changes_ & kCursorChange) != 0; }
   bool layoutChanged() const { return (changes_ & kLayoutChange) != 0; }
   // Asked after every call of the video service, so it is one test of one word; true also
-  // where a row was only written with what it held.
+  // where a row was written and then written back.
   bool anyChange() const { return changes_ != 0; }
   // Everything counts as changed, whatever the cells hold, as after the terminal lost what
   // it showed.

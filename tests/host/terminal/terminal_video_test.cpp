@@ -190,7 +190,7 @@ TEST_F(TerminalVideoFrameTest, ARunIsOneCallThatServicesSignalsOnce) {
   EXPECT_EQ(events.serviced, 2);
   EXPECT_EQ(events.activity(), 2u);
   EXPECT_EQ(video.display().cell(2, 6).code, 'c');
-  EXPECT_EQ(video.display().cursorColumn(), 6);
+  EXPECT_EQ(video.display().cursorColumn(), 7);
 }
 
 // Cursor moves to one cell after another, each after `perChange`; how many it took until a

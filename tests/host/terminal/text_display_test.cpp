@@ -65,11 +65,12 @@ TEST_F(TextDisplayTest, SettingAModeBlanksTheDisplayAndSendsTheCursorHome) {
   EXPECT_TRUE(display.layoutChanged());
 }
 
-TEST_F(TextDisplayTest, WriteLeavesTheCursorWhereItIs) {
+// A single cell is a run of one: the cursor goes on to the next cell, as after any run.
+TEST_F(TextDisplayTest, OneCellGoesAtItsPlaceAndTheCursorToTheNext) {
   display.setCursorPosition(3, 10);
   display.writeRun(3, 10, bytesOf("A"), 0x07);
   EXPECT_EQ(display.cell(3, 10).code, 'A');
-  EXPECT_EQ(display.cursorColumn(), 10);
+  EXPECT_EQ(display.cursorColumn(), 11);
   EXPECT_TRUE(display.rowChanged(3));
   EXPECT_FALSE(display.rowChanged(4));
 }
@@ -126,17 +127,20 @@ TEST_F(TextDisplayTest, AChangeIsMeasuredFromTheLastClear) {
   EXPECT_FALSE(display.rowChanged(8));
 }
 
-// A run moves the cursor onto its last cell, and a run that leaves its cells as they were
-// is no change at all: with the cursor already there, nothing is to go out.
-TEST_F(TextDisplayTest, ARunLeavesTheCursorOnItsLastCell) {
+// A run moves the cursor after its last cell, but not off the row; a run that leaves its
+// cells as they were is no change at all: with the cursor already there, nothing is to go
+// out.
+TEST_F(TextDisplayTest, ARunLeavesTheCursorAfterItsLastCellOnTheRow) {
   writeRunAt(display, 9, 10, "abc");
   EXPECT_EQ(display.cursorRow(), 9);
-  EXPECT_EQ(display.cursorColumn(), 12);
-  EXPECT_EQ(rowText(display, 9), "row9      abc");
+  EXPECT_EQ(display.cursorColumn(), 13);
+  writeRunAt(display, 9, 77, "xyz");
+  EXPECT_EQ(display.cursorColumn(), 79);
+  EXPECT_EQ(rowText(display, 9), "row9      abc" + std::string(64, ' ') + "xyz");
 }
 
-TEST_F(TextDisplayTest, ARunOfWhatItsCellsHoldWithTheCursorOnItsLastCellIsNoChange) {
-  display.setCursorPosition(5, 3);
+TEST_F(TextDisplayTest, ARunOfWhatItsCellsHoldWithTheCursorAfterItIsNoChange) {
+  display.setCursorPosition(5, 4);
   display.clearChanges();
   display.writeRun(5, 0, bytesOf("row5"), 0x07);
   EXPECT_FALSE(display.anyChange());

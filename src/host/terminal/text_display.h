@@ -53,8 +53,8 @@ class TextDisplay {
   bool rowChanged(int row) const;
   bool cursorChanged() const { return (changes_ & kCursorChange) != 0; }
   bool layoutChanged() const { return (changes_ & kLayoutChange) != 0; }
-  // Asked after every call of the video service, so it is one test of one word; true also
-  // where a row was written and then written back.
+  // Asked after every call of the video service; true also where a row was written and then
+  // written back.
   bool anyChange() const { return changes_ != 0; }
   // Everything counts as changed, whatever the cells hold, as after the terminal lost what
   // it showed.

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "host/host_termination.h"
 #include "platform/display_modes.h"
+#include "host/host_termination.h"
 #include "platform/pc_keys.h"
 
 namespace tarvelin::host {

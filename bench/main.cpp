@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "corpus.h"
+#include "platform/platform.h"
 #include "runs.h"
 
 extern char** environ;
@@ -44,7 +45,8 @@ constexpr double kPdfGrowthLimitMb = 2;
 constexpr int kPdfRuns = 2;
 constexpr std::size_t kManyFiles = 10000;
 constexpr int kFiguresFd = 3;
-constexpr unsigned short kTerminalRows = 25;
+// A terminal just large enough for the whole screen.
+constexpr unsigned short kTerminalRows = platform::kScreenRows;
 constexpr unsigned short kTerminalColumns = 80;
 
 struct ChildResult {

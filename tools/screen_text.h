@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace tarvelin::tools {
 
 inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenRows = 25;
+using platform::kScreenRows;
 
 using ScreenRow = std::array<std::uint8_t, kScreenColumns>;
 using ScreenCells = std::array<ScreenRow, kScreenRows>;

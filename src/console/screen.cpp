@@ -13,7 +13,6 @@ namespace tarvelin {
 namespace {
 
 constexpr std::uint8_t kInsertStartLine = 4;
-constexpr std::uint8_t kHiddenCursorBit = 0x20;
 constexpr std::uint8_t kTabStop = 8;
 
 using platform::control::kBell;
@@ -24,21 +23,34 @@ using platform::control::kFormFeed;
 using platform::control::kLineFeed;
 using platform::control::kTab;
 
-// The codes that only fill the cell at the cursor and move it on; the others have an action.
+// The codes that fill the cell at the cursor, for putScreenChar; the others have an action.
 constexpr std::array<bool, 256> kFillsOneCell = [] {
   std::array<bool, 256> table{};
   table.fill(true);
   for (std::uint8_t code :
-       {kBell, kTab, kLineFeed, kFormFeed, kCarriageReturn, kCursorRight, kCursorLeft}) {
+       {kBell, kLineFeed, kFormFeed, kCarriageReturn, kCursorRight, kCursorLeft}) {
     table[code] = false;
   }
   return table;
 }();
 
+// The same for writeScreenChar, to which a tab is blanks up to the next stop.
+constexpr std::array<bool, 256> kFillsOneCellBesideTabs = [] {
+  std::array<bool, 256> table = kFillsOneCell;
+  table[kTab] = false;
+  return table;
+}();
+
+constexpr std::array<std::uint8_t, kTabStop> kTabBlanks = [] {
+  std::array<std::uint8_t, kTabStop> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
 // How many codes from the start of `codes` only fill a cell.
-std::size_t cellRun(Bytes codes) {
+std::size_t cellsOnly(Bytes codes, const std::array<bool, 256>& fills) {
   const auto action = std::find_if(codes.begin(), codes.end(),
-                                   [](std::uint8_t code) { return !kFillsOneCell[code]; });
+                                   [&fills](std::uint8_t code) { return !fills[code]; });
   return static_cast<std::size_t>(action - codes.begin());
 }
 
@@ -92,7 +104,7 @@ void TextScreen::showCursor(bool insertShape) {
 }
 
 void TextScreen::hideCursor() {
-  video_.setCursorShape(cursorStartLine_ | kHiddenCursorBit, cursorEndLine_);
+  video_.setCursorShape(cursorStartLine_ | platform::kHiddenCursorBit, cursorEndLine_);
 }
 
 void TextScreen::sendCursor() {
@@ -101,13 +113,45 @@ void TextScreen::sendCursor() {
 }
 
 void TextScreen::putScreenChar(std::uint8_t code) {
-  // The display's cursor is where the cell goes, so it must agree with ours first.
-  sendCursor();
-  applyChar(code);
-  sendCursor();
+  writeCodes(Bytes(&code, 1), TabCode::Shows);
 }
 
-void TextScreen::applyChar(std::uint8_t code) {
+void TextScreen::writeCodes(Bytes codes, TabCode tab) {
+  const std::array<bool, 256>& fills =
+      tab == TabCode::Shows ? kFillsOneCell : kFillsOneCellBesideTabs;
+  while (!codes.empty()) {
+    const std::size_t cells =
+        cellsOnly(codes.first(std::min(codes.size(), cellsLeftOnRow())), fills);
+    if (cells != 0) {
+      writeCells(codes.first(cells));
+      codes = codes.subspan(cells);
+    } else if (codes.front() == kTab) {
+      // At least one blank, and a blank in the row's last column wraps the cursor to column
+      // 1, which ends the tab.
+      const std::size_t toStop = kTabStop - (cursor_.column - 1) % kTabStop;
+      writeCells(Bytes(kTabBlanks).first(std::min(toStop, cellsLeftOnRow())));
+      codes = codes.subspan(1);
+    } else {
+      act(codes.front());
+      codes = codes.subspan(1);
+    }
+    // The screen never reads the display's cursor back: the display learns where it is
+    // after every step.
+    sendCursor();
+  }
+}
+
+void TextScreen::writeCells(Bytes cells) {
+  // The run puts the display's cursor on each of its cells as it writes them.
+  video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
+                      static_cast<std::uint8_t>(cursor_.column - 1), cells, textAttribute_);
+  // Every cell but the last moves the cursor along the row; after the last comes the advance
+  // step, which wraps at the row's end.
+  cursor_.column = static_cast<std::uint8_t>(cursor_.column + cells.size() - 1);
+  advance();
+}
+
+void TextScreen::act(std::uint8_t code) {
   switch (code) {
     case kBell:
       tones_.ringBell();
@@ -130,11 +174,13 @@ void TextScreen::applyChar(std::uint8_t code) {
     case kFormFeed:
       clearScreen();
       break;
-    default:
-      video_.writeCharAttribute(code, textAttribute_);
-      advance();
-      break;
   }
+}
+
+std::size_t TextScreen::cellsLeftOnRow() const {
+  // A column past the width, which only setCursor can give, leaves the one cell whose
+  // advance step wraps.
+  return cursor_.column <= width_ ? std::size_t{width_} - cursor_.column + 1 : 1;
 }
 
 void TextScreen::advance() {
@@ -162,73 +208,15 @@ void TextScreen::newLine() {
 }
 
 void TextScreen::writeScreenChar(std::uint8_t code) {
-  if (code != kTab) {
-    putScreenChar(code);
-    return;
-  }
-  do {
-    writeScreenChar(' ');
-  } while ((cursor_.column - 1) % kTabStop != 0);
-}
-
-std::size_t TextScreen::cellsBeforeRowEnd() const {
-  return width_ > cursor_.column ? width_ - cursor_.column : 0;
-}
-
-void TextScreen::writeCellRun(Bytes codes) {
-  video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
-                      static_cast<std::uint8_t>(cursor_.column - 1), codes, textAttribute_);
-  cursor_.column = static_cast<std::uint8_t>(cursor_.column + codes.size());
-}
-
-void TextScreen::writeChars(Bytes text) {
-  // Character by character as writeScreenChar goes, but the cursor sent after one character
-  // is already where the next one needs it, so it is sent once between the two, and a run
-  // of characters that only fill cells along the row goes to the display in one call. The
-  // common text, one that ends before the row's last cell and holds no code with an action,
-  // is a single such run. A column past the width, which only setCursor can give, leaves
-  // room for the empty text alone, as cellsBeforeRowEnd does.
-  if (cursor_.column + text.size() <= width_ && cellRun(text) == text.size()) {
-    if (!text.empty()) writeCellRun(text);
-    return;
-  }
-  writeRunsAndActions(text);
+  writeScreenText(Bytes(&code, 1));
 }
 
 void TextScreen::writeScreenText(Bytes text) {
-  if (text.empty()) return;
-  // The display's cursor is where the first cell goes, so it must agree with ours first.
-  sendCursor();
-  writeChars(text);
+  writeCodes(text, TabCode::Expands);
 }
 
 void TextScreen::printLineEnd() {
-  // The carriage return as putScreenChar takes it, without its choice among the actions.
-  sendCursor();
-  newLine();
-  sendCursor();
-}
-
-void TextScreen::writeRunsAndActions(Bytes text) {
-  while (!text.empty()) {
-    const std::size_t run = cellRun(text.first(std::min(text.size(), cellsBeforeRowEnd())));
-    if (run != 0) {
-      writeCellRun(text.first(run));
-      text = text.subspan(run);
-      continue;
-    }
-    const std::uint8_t code = text.front();
-    text = text.subspan(1);
-    if (code != kTab) {
-      applyChar(code);
-      sendCursor();
-      continue;
-    }
-    do {
-      applyChar(' ');
-      sendCursor();
-    } while ((cursor_.column - 1) % kTabStop != 0);
-  }
+  writeScreenChar(kCarriageReturn);
 }
 
 void TextScreen::endScreenLine() {

@@ -21,8 +21,9 @@ struct ScreenPosition {
   friend bool operator==(const ScreenPosition&, const ScreenPosition&) = default;
 };
 
-inline constexpr std::uint8_t kScreenRows = 25;
-inline constexpr std::uint8_t kScrollRows = 24;
+using platform::kScreenRows;
+// The rows that scroll; the last row never moves, and only explicit positioning reaches it.
+inline constexpr int kScrollRows = kScreenRows - 1;
 inline constexpr std::uint8_t kTextAttribute = 0x07;
 inline constexpr std::uint8_t kFillAttribute = 0x07;
 
@@ -57,29 +58,31 @@ class TextScreen final : public PrintTarget {
   std::uint8_t cursorStartLine() const { return cursorStartLine_; }
   std::uint8_t cursorEndLine() const { return cursorEndLine_; }
 
-  // The screen as a print target.
+  // The screen as a print target: each item goes to the screen as one text.
   std::uint8_t printWidth() const { return width_; }
   std::uint8_t printColumn() const { return static_cast<std::uint8_t>(cursor_.column - 1); }
   PrintPosition printPosition() const override { return {printWidth(), printColumn()}; }
   void printChars(Bytes text) override { writeScreenText(text); }
+  // The line end of the screen: a carriage return, the new-line step.
   void printLineEnd() override;
 
  private:
+  // What a tab is to the codes written: blanks up to the next stop for writeScreenChar, a
+  // glyph like any other for putScreenChar.
+  enum class TabCode { Expands, Shows };
+
   void sendCursor();
-  // What a character does to the cells and the cursor, without telling the display where
-  // the cursor now is.
-  void applyChar(std::uint8_t code);
+  // The codes in turn. Those that only fill cells go to the display as one run for each row
+  // they fall on, so a text without actions that ends on its row is a single run.
+  void writeCodes(Bytes codes, TabCode tab);
+  // Codes that only fill cells, from the cursor to at most the row's end.
+  void writeCells(Bytes cells);
+  // What a code with an action does to the screen and the cursor.
+  void act(std::uint8_t code);
   void advance();
   void newLine();
-  // The cells left on the cursor's row before its last one, which a run may fill.
-  std::size_t cellsBeforeRowEnd() const;
-  // Codes that only fill cells, none of them in the row's last cell, at the cursor.
-  void writeCellRun(Bytes codes);
-  // The text's characters as writeScreenChar writes them, once the display's cursor agrees
-  // with the screen's.
-  void writeChars(Bytes text);
-  // Its way for any other text.
-  void writeRunsAndActions(Bytes text);
+  // The cells from the cursor to the row's end, the cursor's own included.
+  std::size_t cellsLeftOnRow() const;
 
   platform::Video& video_;
   Tones& tones_;

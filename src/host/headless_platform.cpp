@@ -14,7 +14,6 @@ namespace tarvelin::host {
 
 namespace {
 
-constexpr std::uint8_t kHiddenCursorBit = 0x20;
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
 void writeAll(int fd, std::string_view text) {

@@ -80,7 +80,6 @@ class HeadlessPlatform final : public platform::Platform,
   void setCursorPosition(std::uint8_t, std::uint8_t) override {}
   void scrollUp(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
                 std::uint8_t) override {}
-  void writeCharAttribute(std::uint8_t, std::uint8_t) override {}
   void writeCharRun(std::uint8_t, std::uint8_t, std::span<const std::uint8_t>,
                     std::uint8_t) override {}
   // Keyboard.

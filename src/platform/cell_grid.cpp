@@ -26,21 +26,26 @@ void CellGrid::copyRow(int row, const CellGrid& other) {
 
 void CellGrid::writeRun(int row, int column, std::span<const std::uint8_t> codes,
                         std::uint8_t attribute) {
-  if (column >= columns_ || codes.empty()) return;
+  if (column >= columns_) return;
   const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - column);
-  // One loop for both planes: a run is a few cells to a row's 80, too short for a library
-  // copy and fill to pay for their calls.
-  std::uint8_t* const codesAt = &codes_[row][column];
-  std::uint8_t* const attributesAt = &attributes_[row][column];
-  for (std::size_t i = 0; i < fits; ++i) {
-    codesAt[i] = codes[i];
-    attributesAt[i] = attribute;
-  }
+  std::copy_n(codes.begin(), fits, &codes_[row][column]);
+  std::fill_n(&attributes_[row][column], fits, attribute);
+}
+
+bool CellGrid::holdsRun(int row, int column, std::span<const std::uint8_t> codes,
+                        std::uint8_t attribute) const {
+  if (column >= columns_) return true;
+  const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - column);
+  const std::uint8_t* const attributesAt = &attributes_[row][column];
+  return std::equal(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(fits),
+                    &codes_[row][column]) &&
+         std::all_of(attributesAt, attributesAt + fits,
+                     [attribute](std::uint8_t held) { return held == attribute; });
 }
 
 RowSpan CellGrid::scrollUp(int lines, std::uint8_t attribute, int top, int left, int bottom,
                            int right) {
-  const int last = std::min(bottom, kRows - 1);
+  const int last = std::min(bottom, kScreenRows - 1);
   const int rightmost = std::min(right, columns_ - 1);
   if (top > last || left > rightmost) return {};
   const int height = last - top + 1;

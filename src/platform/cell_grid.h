@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace tarvelin::platform {
 
 struct Cell {
@@ -26,7 +28,6 @@ struct RowSpan {
 
 class CellGrid {
  public:
-  static constexpr int kRows = 25;
   static constexpr int kMaxColumns = 80;
 
   // Every cell blank with attribute 07h, 80 to a row.
@@ -55,6 +56,10 @@ class CellGrid {
   // `codes` with `attribute` into the cells from (row, column) on along the row; those that
   // would fall past its last column are left out.
   void writeRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute);
+  // Whether those cells hold `codes` with `attribute` already, as a display that tracks its
+  // changes asks before a write; the part of the run past the last column does not count.
+  bool holdsRun(int row, int column, std::span<const std::uint8_t> codes,
+                std::uint8_t attribute) const;
   // Moves the window's rows up by `lines` and blanks the rows that uncovers with `attribute`;
   // 0 lines, or at least as many as the window has, blanks the whole window. The window is cut
   // to the grid; the result is the rows it covers.
@@ -63,7 +68,7 @@ class CellGrid {
  private:
   // The codes and the attributes are kept apart, so that a run of cells is a copy of its
   // codes beside a fill of its attribute.
-  using Plane = std::array<std::array<std::uint8_t, kMaxColumns>, kRows>;
+  using Plane = std::array<std::array<std::uint8_t, kMaxColumns>, kScreenRows>;
 
   void blank(int top, int left, int bottom, int right, std::uint8_t attribute);
 

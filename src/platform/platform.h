@@ -15,6 +15,11 @@
 
 namespace tarvelin::platform {
 
+// The text screen has 25 rows in every mode; only its width follows the mode.
+inline constexpr int kScreenRows = 25;
+// A cursor start line with this bit set hides the cursor, whatever its scan lines.
+inline constexpr std::uint8_t kHiddenCursorBit = 0x20;
+
 // Rows and columns at this interface are counted from 0, as the PC video service counts them.
 class Video {
  public:
@@ -23,25 +28,20 @@ class Video {
   virtual std::uint8_t readVideoMode() = 0;
   // Sets a mode; this resets and blanks the display.
   virtual void setVideoMode(std::uint8_t mode) = 0;
-  // Scan lines of the cursor; a start line with bit 5 set hides the cursor.
+  // Scan lines of the cursor; a start line with kHiddenCursorBit set hides the cursor.
   virtual void setCursorShape(std::uint8_t startLine, std::uint8_t endLine) = 0;
   virtual void setCursorPosition(std::uint8_t row, std::uint8_t column) = 0;
   // Scrolls the window up by `lines`, blanking with `attribute`; 0 lines blanks the window.
   virtual void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                         std::uint8_t left, std::uint8_t bottom, std::uint8_t right) = 0;
-  // Writes one cell at the cursor position; the cursor does not move.
-  virtual void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) = 0;
-  // Writes `codes` into consecutive cells of one row, beginning at the cursor, which stands
-  // at (row, column), and leaves the cursor after the last of them; the last cell of the
-  // row is never among them. The same as writeCharAttribute and a move to the next cell for
-  // each code, which a display that keeps its cells in memory can do in one go.
+  // Writes `codes` with `attribute` into the cells of `row` from `column` on, one after the
+  // other: the cursor goes to each cell before it is written, so that a failure in the middle
+  // leaves the cells before it written and the cursor on the cell it stopped at, and ends on
+  // the cell after the last, or on the row's last cell when the run fills the row. A single
+  // cell is a run of one; cells past the row's last column are not written, and an empty run
+  // changes nothing.
   virtual void writeCharRun(std::uint8_t row, std::uint8_t column,
-                            std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-    for (std::uint8_t code : codes) {
-      writeCharAttribute(code, attribute);
-      setCursorPosition(row, ++column);
-    }
-  }
+                            std::span<const std::uint8_t> codes, std::uint8_t attribute) = 0;
 };
 
 struct KeyPair {

@@ -36,7 +36,7 @@ void VirtualMachine::setCursorShape(std::uint8_t startLine, std::uint8_t endLine
 }
 
 void VirtualMachine::setCursorPosition(std::uint8_t row, std::uint8_t column) {
-  if (row >= kRows || column >= grid_.columns()) {
+  if (row >= kScreenRows || column >= grid_.columns()) {
     throw std::out_of_range("cursor set off the screen");
   }
   cursorRow_ = row;
@@ -49,27 +49,28 @@ void VirtualMachine::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::u
   grid_.scrollUp(lines, attribute, top, left, bottom, right);
 }
 
-void VirtualMachine::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
-  enter(Call::WriteChar);
-  grid_.setCell(cursorRow_, cursorColumn_, Cell{code, attribute});
-}
-
 void VirtualMachine::writeCharRun(std::uint8_t row, std::uint8_t column,
                                   std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  // Every cell counts as a write of its own, and an event due at one of them must find the
-  // cells before it written and the cursor on it, so a pending event takes the interface's
-  // cell-by-cell way.
-  if (!injections_.empty()) {
-    Video::writeCharRun(row, column, codes, attribute);
-    return;
+  if (codes.empty()) return;
+  if (row >= kScreenRows || column + codes.size() > static_cast<std::size_t>(grid_.columns())) {
+    throw std::out_of_range("cell run off the screen");
   }
-  if (row != cursorRow_ || column != cursorColumn_ ||
-      column + codes.size() >= static_cast<std::size_t>(grid_.columns())) {
-    throw std::out_of_range("cell run not from the cursor or past the row's last cell");
+  std::size_t& count = counts_[static_cast<std::size_t>(Call::WriteChar)];
+  std::size_t done = 0;
+  for (;;) {
+    // The cells before the one at which the next event is due go in one piece; that one
+    // finds the cells before it written and the cursor on it.
+    const std::size_t piece = std::min(codes.size() - done, nextDue(Call::WriteChar) - count - 1);
+    grid_.writeRun(row, column + static_cast<int>(done), codes.subspan(done, piece), attribute);
+    count += piece;
+    done += piece;
+    cursorRow_ = row;
+    cursorColumn_ = std::min(column + static_cast<int>(done), grid_.columns() - 1);
+    if (done == codes.size()) break;
+    enter(Call::WriteChar);
+    grid_.setCell(row, cursorColumn_, Cell{codes[done], attribute});
+    ++done;
   }
-  counts_[static_cast<std::size_t>(Call::WriteChar)] += codes.size();
-  grid_.writeRun(row, column, codes, attribute);
-  cursorColumn_ = static_cast<int>(column + codes.size());
 }
 
 std::string VirtualMachine::rowText(int row) const {
@@ -243,6 +244,14 @@ PrintedRun VirtualMachine::printChars(std::uint8_t printer, std::span<const std:
 
 void VirtualMachine::deliverAt(Call call, std::size_t nth, Event event, std::uint8_t dosError) {
   injections_.push_back({call, counts_[static_cast<std::size_t>(call)] + nth, event, dosError});
+}
+
+std::size_t VirtualMachine::nextDue(Call call) const {
+  std::size_t due = SIZE_MAX;
+  for (const Injection& injection : injections_) {
+    if (injection.call == call) due = std::min(due, injection.at);
+  }
+  return due;
 }
 
 void VirtualMachine::enter(Call call) {

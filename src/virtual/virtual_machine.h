@@ -57,7 +57,6 @@ class VirtualMachine final : public Platform,
                              private Disk,
                              private Printer {
  public:
-  static constexpr int kRows = CellGrid::kRows;
   static constexpr int kMaxColumns = CellGrid::kMaxColumns;
 
   explicit VirtualMachine(std::uint8_t displayMode = 3);
@@ -82,7 +81,7 @@ class VirtualMachine final : public Platform,
   std::string rowText(int row) const;
   int cursorRow() const { return cursorRow_ + 1; }
   int cursorColumn() const { return cursorColumn_ + 1; }
-  bool cursorVisible() const { return (cursorStart_ & 0x20) == 0; }
+  bool cursorVisible() const { return (cursorStart_ & kHiddenCursorBit) == 0; }
   std::uint8_t cursorStartLine() const { return cursorStart_; }
   std::uint8_t cursorEndLine() const { return cursorEnd_; }
   void setCell(int row, int column, Cell cell) { grid_.setCell(row - 1, column - 1, cell); }
@@ -147,7 +146,8 @@ class VirtualMachine final : public Platform,
   void setCursorPosition(std::uint8_t row, std::uint8_t column) override;
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right) override;
-  void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) override;
+  // Each cell is a call of its own, at which an event can be delivered. A run that reaches
+  // off the screen is a fault of the program, which this machine refuses.
   void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
                     std::uint8_t attribute) override;
   // Keyboard.
@@ -171,6 +171,8 @@ class VirtualMachine final : public Platform,
   PrintedRun printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) override;
 
   void enter(Call call);
+  // The value of the call's counter at which the next event for it is due; SIZE_MAX if none.
+  std::size_t nextDue(Call call) const;
   void fire(Event event, std::uint8_t dosError);
   void deliverBreaksAtHead();
   static std::array<std::uint8_t, 11> fcbName(std::string_view name);

@@ -61,7 +61,7 @@ class FakeFrame final : public ProgramControl, public platform::InterruptHandler
 // Every cell's code and attribute, row by row: what two ways of writing must leave alike.
 inline std::vector<std::string> cellRows(const platform::VirtualMachine& vm) {
   std::vector<std::string> rows;
-  for (int r = 1; r <= platform::VirtualMachine::kRows; ++r) {
+  for (int r = 1; r <= kScreenRows; ++r) {
     std::string row;
     for (int c = 1; c <= vm.columns(); ++c) {
       row += static_cast<char>(vm.cell(r, c).code);
@@ -124,7 +124,7 @@ struct ConsoleRig {
 
   std::vector<std::string> snapshot() const {
     std::vector<std::string> rows;
-    for (int r = 1; r <= platform::VirtualMachine::kRows; ++r) rows.push_back(vm.rowCodes(r));
+    for (int r = 1; r <= kScreenRows; ++r) rows.push_back(vm.rowCodes(r));
     return rows;
   }
 

@@ -262,5 +262,208 @@ INSTANTIATE_TEST_SUITE_P(Rows, FollowScrollTest,
                                   test_names::numbered("Saved", int{test.param.savedRow});
                          });
 
+// A text as the screen writes it: the cells it fills, where they fall, and where the cursor
+// ends; every row starts out full of dots, so blanks show.
+struct CellsAt {
+  int row;
+  int column;
+  std::string cells;
+};
+
+struct TextCase {
+  const char* name;
+  std::uint8_t mode;
+  ScreenPosition start;
+  std::string text;
+  std::vector<CellsAt> expected;
+  int cursorRow;
+  int cursorColumn;
+  std::vector<unsigned> tones = {};
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScreenTextCellsTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ScreenTextCellsTest, FillsItsCellsAndLeavesTheCursorAfterThem) {
+  const TextCase& c = GetParam();
+  ConsoleRig rig(c.mode);
+  for (int r = 1; r <= kScreenRows; ++r) rig.fillRow(r, '.');
+  rig.screen.setCursor(c.start);
+  rig.screen.writeScreenText(c.text);
+  for (const CellsAt& at : c.expected) {
+    EXPECT_EQ(rig.cells(at.row, at.column, at.column + static_cast<int>(at.cells.size()) - 1),
+              at.cells)
+        << "row " << at.row << " from column " << at.column;
+  }
+  EXPECT_TRUE(rig.cursorAt(c.cursorRow, c.cursorColumn));
+  EXPECT_EQ(rig.vm.toneFrequencies(), c.tones);
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int column = 1; column <= rig.vm.columns(); ++column) {
+      ASSERT_EQ(rig.vm.cell(r, column).attribute, 0x07) << r << "," << column;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ScreenTextCellsTest,
+    ::testing::Values(
+        TextCase{"ProgressLine",
+                 3,
+                 {20, 15},
+                 "Printing line #1230 ",
+                 {{20, 14, ".Printing line #1230 ."}},
+                 20,
+                 35},
+        TextCase{"UpToTheCellBeforeTheLast",
+                 3,
+                 {5, 70},
+                 "0123456789",
+                 {{5, 69, ".0123456789."}, {6, 1, "."}},
+                 5,
+                 80},
+        TextCase{"OntoTheLastCell",
+                 3,
+                 {5, 70},
+                 "0123456789A",
+                 {{5, 69, ".0123456789A"}, {6, 1, "."}},
+                 6,
+                 1},
+        TextCase{"AcrossTheRowEnd",
+                 3,
+                 {5, 70},
+                 "0123456789ABCDEF",
+                 {{5, 69, ".0123456789A"}, {6, 1, "BCDEF."}},
+                 6,
+                 6},
+        TextCase{"FromTheLastCell", 3, {5, 80}, "xyz", {{5, 79, ".x"}, {6, 1, "yz."}}, 6, 3},
+        TextCase{"OntoTheLastCellOf40", 1, {5, 38}, "xyz", {{5, 37, ".xyz"}, {6, 1, "."}}, 6, 1},
+        TextCase{"SeveralRowsOf40",
+                 1,
+                 {3, 1},
+                 std::string(100, 'w'),
+                 {{3, 1, std::string(40, 'w')},
+                  {4, 1, std::string(40, 'w')},
+                  {5, 1, std::string(20, 'w') + "."}},
+                 5,
+                 21},
+        TextCase{"ScrollsAtTheEndOfRow24",
+                 3,
+                 {24, 75},
+                 "abcdefghij",
+                 {{23, 74, ".abcdef"}, {24, 1, "ghij" + std::string(76, ' ')}, {25, 1, "...."}},
+                 24,
+                 5},
+        TextCase{"ActionsBetweenRuns",
+                 3,
+                 {2, 3},
+                 "ab\tcd\x07"
+                 "ef\rgh\ni\x1dj\x1ck",
+                 {{2, 1, "..ab    cdef."}, {3, 1, "gh."}, {4, 1, "j.k."}},
+                 4,
+                 4,
+                 {800}},
+        TextCase{"TabToTheRowEnd", 3, {7, 78}, "a\tb", {{7, 77, ".a  "}, {8, 1, "b."}}, 8, 2},
+        TextCase{"TabAfterAWrap",
+                 1,
+                 {9, 40},
+                 "a\tb",
+                 {{9, 39, ".a"}, {10, 1, std::string(8, ' ') + "b."}},
+                 10,
+                 10},
+        TextCase{"FormFeedInTheMiddle",
+                 3,
+                 {10, 10},
+                 "xy\x0c"
+                 "z",
+                 {{1, 1, "z "}, {10, 1, std::string(80, ' ')}},
+                 1,
+                 2},
+        TextCase{"CursorLeftBackOverARun",
+                 3,
+                 {6, 79},
+                 "ab\x1d\x1d"
+                 "c",
+                 {{6, 78, ".cb"}, {7, 1, "."}},
+                 6,
+                 80}),
+    CaseName());
+
+// What a failed operation had done before the failure stays done: an event at a cell in the
+// middle of a text finds the cells before it written and the display's cursor on it.
+TEST(ScreenTextEvents, AnEventAtACellFindsTheCellsBeforeItWrittenAndTheCursorOnIt) {
+  ConsoleRig rig;
+  rig.screen.setCursor({4, 10});
+  rig.vm.deliverAt(platform::Call::WriteChar, 3, platform::Event::DivideError);
+  try {
+    rig.screen.writeScreenText("abcdef");
+    FAIL() << "the divide error did not abandon the text";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code, 11);
+  }
+  EXPECT_EQ(rig.cells(4, 10, 15), "ab    ");
+  EXPECT_EQ(rig.vm.cursorRow(), 4);
+  EXPECT_EQ(rig.vm.cursorColumn(), 12);
+}
+
+// Every cell is a call of the display's of its own: an event that does not abandon the text
+// comes between two cells, and the text goes on after it.
+TEST(ScreenTextEvents, TicksAtCellsComeBetweenThemAndTheTextGoesOn) {
+  ConsoleRig rig;
+  rig.screen.setCursor({4, 10});
+  std::vector<std::string> seen;
+  std::vector<int> cursorColumns;
+  rig.frame.onTick = [&] {
+    seen.push_back(rig.cells(4, 10, 15));
+    cursorColumns.push_back(rig.vm.cursorColumn());
+  };
+  const std::size_t before = rig.vm.calls(platform::Call::WriteChar);
+  rig.vm.deliverAt(platform::Call::WriteChar, 4, platform::Event::TimerTick);
+  rig.vm.deliverAt(platform::Call::WriteChar, 2, platform::Event::TimerTick);
+  rig.screen.writeScreenText("abcdef");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a     ", "abc   "}));
+  EXPECT_EQ(cursorColumns, (std::vector<int>{11, 13}));
+  EXPECT_EQ(rig.cells(4, 10, 15), "abcdef");
+  EXPECT_EQ(rig.vm.calls(platform::Call::WriteChar) - before, 6u);
+  EXPECT_TRUE(rig.cursorAt(4, 16));
+}
+
+// Something else may have moved the display's cursor since the screen last sent it; the
+// screen never reads it back, so every way of printing puts its cells at the screen's
+// cursor and leaves the display's cursor on the screen's.
+struct OwnCursorCase {
+  const char* name;
+  void (*print)(Printing&);
+  const char* cells;  // row 5, columns 10 to 12, afterwards
+  int row;
+  int column;
+  friend void PrintTo(const OwnCursorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScreenOwnCursorTest : public ::testing::TestWithParam<OwnCursorCase> {};
+
+TEST_P(ScreenOwnCursorTest, TheCellsGoWhereTheScreensCursorIs) {
+  const OwnCursorCase& c = GetParam();
+  ConsoleRig rig;
+  rig.screen.setCursor({5, 10});
+  rig.screen.beginScreenPrint();
+  rig.vm.video().setCursorPosition(0, 0);
+  c.print(rig.printing);
+  EXPECT_EQ(rig.cells(5, 10, 12), c.cells);
+  EXPECT_EQ(rig.cells(1, 1, 3), "   ");
+  EXPECT_TRUE(rig.cursorAt(c.row, c.column));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ScreenOwnCursorTest,
+    ::testing::Values(
+        OwnCursorCase{"Text", [](Printing& p) { p.printText(bytesOf("abc"), ItemEnd::Stay); },
+                      "abc", 5, 13},
+        OwnCursorCase{"TextAndLineEnd",
+                      [](Printing& p) { p.printText(bytesOf("abc"), ItemEnd::LineEnd); }, "abc", 6,
+                      1},
+        OwnCursorCase{"Number", [](Printing& p) { p.printNumber(7, ItemEnd::Stay); }, " 7 ", 5, 13},
+        OwnCursorCase{"LineEndAlone", [](Printing& p) { p.endLine(); }, "   ", 6, 1}),
+    CaseName());
+
 }  // namespace
 }  // namespace tarvelin::test

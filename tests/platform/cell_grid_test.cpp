@@ -19,7 +19,7 @@ constexpr std::uint8_t kFill = 0x1F;
 CellGrid lettered(int columns) {
   CellGrid grid;
   grid.reset(columns);
-  for (int row = 0; row < CellGrid::kRows; ++row) {
+  for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < CellGrid::kMaxColumns; ++column) {
       grid.setCell(row, column, {static_cast<std::uint8_t>('A' + row), 0x07});
     }
@@ -188,6 +188,48 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EmptyWritesNothing", 80, 10, "", std::string(80, ' ')}),
     test_names::CaseName());
 
+// A display that tracks its changes asks whether a run would change anything before it
+// writes it; only the cells the run would write count.
+struct HoldsCase {
+  const char* name;
+  int columns;
+  std::string before;  // row 3 from column 0, in attribute 07h
+  int column;
+  std::string codes;
+  std::uint8_t attribute;
+  bool holds;
+  friend void PrintTo(const HoldsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GridHoldsRunTest : public ::testing::TestWithParam<HoldsCase> {};
+
+TEST_P(GridHoldsRunTest, SaysWhetherTheCellsHoldTheRunAlready) {
+  const HoldsCase& c = GetParam();
+  CellGrid grid;
+  grid.reset(c.columns);
+  grid.writeRun(3, 0, std::vector<std::uint8_t>(c.before.begin(), c.before.end()), 0x07);
+  const std::vector<std::uint8_t> codes(c.codes.begin(), c.codes.end());
+  EXPECT_EQ(grid.holdsRun(3, c.column, codes, c.attribute), c.holds);
+  grid.writeRun(3, c.column, codes, c.attribute);
+  EXPECT_TRUE(grid.holdsRun(3, c.column, codes, c.attribute));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, GridHoldsRunTest,
+    ::testing::Values(
+        HoldsCase{"WhatTheCellsHold", 80, "Printing line #10 ", 0, "Printing line #10 ", 0x07,
+                  true},
+        HoldsCase{"OneCodeInTheMiddle", 80, "Printing line #10 ", 0, "Printing line #20 ", 0x07,
+                  false},
+        HoldsCase{"TheLastCode", 80, "abcdefghijklmnopq", 0, "abcdefghijklmnopX", 0x07, false},
+        HoldsCase{"TheFirstCode", 80, "abcdefgh", 0, "Xbcdefgh", 0x07, false},
+        HoldsCase{"TheAttributeAlone", 80, "abcde", 0, "abcde", 0x70, false},
+        HoldsCase{"TheLastCellOfTheRow", 80, std::string(80, 'a'), 70, "aaaaaaaaab", 0x07, false},
+        HoldsCase{"OnlyCellsPastTheLastColumnDiffer", 40, std::string(40, 'a'), 38, "aaxyz", 0x07,
+                  true},
+        HoldsCase{"Empty", 80, "xyz", 1, "", 0x07, true}),
+    test_names::CaseName());
+
 struct RowDifferenceCase {
   const char* name;
   int column;
@@ -221,7 +263,7 @@ TEST(CellGridTest, AResetBlanksEveryCellAndSetsTheWidth) {
   CellGrid grid = lettered(80);
   grid.reset(40);
   EXPECT_EQ(grid.columns(), 40);
-  for (int row = 0; row < CellGrid::kRows; ++row) {
+  for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < CellGrid::kMaxColumns; ++column) {
       ASSERT_EQ(grid.cell(row, column), (Cell{' ', 0x07})) << row << "," << column;
     }

@@ -76,7 +76,7 @@ TEST_P(DisplayModeTest, TheConsoleOnTheHostDisplayRunsOnAClearedTextScreen) {
   host::TerminalVideo video(renderer, clock, events, c.found);
   // What the display held before the program set its mode.
   video.setCursorPosition(1, 0);
-  video.writeCharAttribute('x', 0x07);
+  video.writeCharRun(1, 0, bytesOf("x"), 0x07);
   // The console's other parts stay on a machine of their own; only the screen is the host's.
   platform::VirtualMachine spare;
   BreakFlag breakFlag;
@@ -90,7 +90,7 @@ TEST_P(DisplayModeTest, TheConsoleOnTheHostDisplayRunsOnAClearedTextScreen) {
   EXPECT_EQ(video.display().columns(), c.columns);
   expectAClearedScreenOf(screen, c.columns);
   video.flush();
-  for (int row = 0; row < host::TextDisplay::kRows; ++row) {
+  for (int row = 0; row < platform::kScreenRows; ++row) {
     for (int column = 0; column < c.columns; ++column) {
       ASSERT_EQ(renderer.shown.cell(row, column).code, row == 2 ? 'w' : ' ')
           << row << "," << column;

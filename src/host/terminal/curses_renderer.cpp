@@ -28,7 +28,7 @@ void CursesRenderer::render(TextDisplay& display) {
     erase();
     if (invalid_) clearok(curscr, TRUE);
   }
-  const int visibleRows = std::min(TextDisplay::kRows, session_.rows());
+  const int visibleRows = std::min(platform::kScreenRows, session_.rows());
   for (int row = 0; row < visibleRows; ++row) {
     if (whole || display.rowChanged(row)) drawRow(display, row);
   }

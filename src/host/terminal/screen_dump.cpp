@@ -22,7 +22,7 @@ void writeAll(int fd, const char* bytes, std::size_t length) noexcept {
 
 void writeDisplayRows(int fd, const TextDisplay& display) noexcept {
   const int cursorRows = display.cursorRow() + (display.cursorColumn() > 0 ? 1 : 0);
-  const int rows = std::min(TextDisplay::kRows, std::max(cursorRows, display.lastUsedRow() + 1));
+  const int rows = std::min(platform::kScreenRows, std::max(cursorRows, display.lastUsedRow() + 1));
   // Four bytes per glyph at most, and the line end.
   char line[TextDisplay::kMaxColumns * 4 + 2];
   for (int row = 0; row < rows; ++row) {

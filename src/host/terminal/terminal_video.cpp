@@ -39,15 +39,9 @@ void TerminalVideo::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::ui
   changed();
 }
 
-void TerminalVideo::writeCharAttribute(std::uint8_t code, std::uint8_t attribute) {
-  display_.write(code, attribute);
-  changed();
-}
-
-// The run begins at the cursor, which stands at its row and column already.
-void TerminalVideo::writeCharRun(std::uint8_t /*row*/, std::uint8_t /*column*/,
+void TerminalVideo::writeCharRun(std::uint8_t row, std::uint8_t column,
                                  std::span<const std::uint8_t> codes, std::uint8_t attribute) {
-  display_.writeRun(codes, attribute);
+  display_.writeRun(row, column, codes, attribute);
   changed();
 }
 

@@ -31,8 +31,7 @@ class TerminalVideo final : public platform::Video {
   void setCursorPosition(std::uint8_t row, std::uint8_t column) override;
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right) override;
-  void writeCharAttribute(std::uint8_t code, std::uint8_t attribute) override;
-  // The cells of a run as writeCharAttribute and a cursor move each, counted as one call.
+  // A run is one change, however many cells it holds.
   void writeCharRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
                     std::uint8_t attribute) override;
 

@@ -1,5 +1,7 @@
 #include "host/terminal/text_display.h"
 
+#include <algorithm>
+
 #include "platform/display_modes.h"
 
 namespace tarvelin::host {
@@ -47,29 +49,18 @@ void TextDisplay::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint
   for (int row = moved.first; row <= moved.last; ++row) changes_ |= rowBit(row);
 }
 
-void TextDisplay::writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+void TextDisplay::writeRun(std::uint8_t row, std::uint8_t column,
+                           std::span<const std::uint8_t> codes, std::uint8_t attribute) {
   if (codes.empty()) return;
-  // The first code already moves the cursor off its cell, so the cursor counts as changed
-  // without a comparison.
-  std::uint32_t marks = kCursorChange;
-  if (cursorRow_ < kRows && cursorColumn_ < columns()) {
-    cells_.writeRun(cursorRow_, cursorColumn_, codes, attribute);
-    marks |= rowBit(cursorRow_);
-  }
-  cursorColumn_ = static_cast<std::uint8_t>(cursorColumn_ + codes.size());
-  changes_ |= marks;
-}
-
-void TextDisplay::write(std::uint8_t code, std::uint8_t attribute) {
-  if (cursorRow_ >= kRows || cursorColumn_ >= columns()) return;
-  const platform::Cell written{code, attribute};
-  if (cells_.cell(cursorRow_, cursorColumn_) == written) return;
-  cells_.setCell(cursorRow_, cursorColumn_, written);
-  changes_ |= rowBit(cursorRow_);
+  const auto after = std::min<std::size_t>(column + codes.size(), columns() - 1);
+  setCursorPosition(row, static_cast<std::uint8_t>(after));
+  if (row >= platform::kScreenRows || cells_.holdsRun(row, column, codes, attribute)) return;
+  cells_.writeRun(row, column, codes, attribute);
+  changes_ |= rowBit(row);
 }
 
 int TextDisplay::lastUsedRow() const {
-  for (int row = kRows - 1; row >= 0; --row) {
+  for (int row = platform::kScreenRows - 1; row >= 0; --row) {
     for (int column = 0; column < columns(); ++column) {
       if (!showsBlank(cells_.cell(row, column).code)) return row;
     }
@@ -88,7 +79,7 @@ void TextDisplay::markAllChanged() {
 }
 
 void TextDisplay::clearChanges() {
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0; row < platform::kScreenRows; ++row) {
     if ((changes_ & rowBit(row)) != 0) shown_.copyRow(row, cells_);
   }
   changes_ = 0;

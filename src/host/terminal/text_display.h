@@ -4,14 +4,16 @@
 // code-page character and an attribute, and the hardware cursor with its position and shape.
 // It also notes which rows and what else changed since the terminal was last brought up to
 // date, so that only those go out. A row counts as changed when its cells differ from what it
-// held then; the writes only note that they touched it, and the comparison waits for the
-// next frame, which comes a few times a second where writes come thousands of times.
+// held then. A write that leaves its cells as they were does not touch the row; one that
+// changes them notes that it did, and the comparison with what the terminal shows waits for
+// the next frame, since a row written and written back is no change either.
 
 #include <array>
 #include <cstdint>
 #include <span>
 
 #include "platform/cell_grid.h"
+#include "platform/platform.h"
 
 namespace tarvelin::host {
 
@@ -19,7 +21,6 @@ enum class CursorShape : std::uint8_t { Underline, Block };
 
 class TextDisplay {
  public:
-  static constexpr int kRows = platform::CellGrid::kRows;
   static constexpr int kMaxColumns = platform::CellGrid::kMaxColumns;
 
   TextDisplay();
@@ -32,12 +33,11 @@ class TextDisplay {
   bool setCursorPosition(std::uint8_t row, std::uint8_t column);
   void scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                 std::uint8_t bottom, std::uint8_t right);
-  // One cell at the cursor; the cursor stays. A cursor off the display writes nothing.
-  void write(std::uint8_t code, std::uint8_t attribute);
-  // `codes` into the cells from the cursor on along its row, as write and a move of the
-  // cursor to the next cell would do for each; the cursor ends after the last of them. The
-  // cells past the row's end are not written.
-  void writeRun(std::span<const std::uint8_t> codes, std::uint8_t attribute);
+  // `codes` into the cells of `row` from `column` on, the cursor going to each in turn and
+  // then to the cell after the last, or staying on the row's last; cells off the display are
+  // not written.
+  void writeRun(std::uint8_t row, std::uint8_t column, std::span<const std::uint8_t> codes,
+                std::uint8_t attribute);
 
   std::uint8_t mode() const { return mode_; }
   int columns() const { return cells_.columns(); }
@@ -45,7 +45,7 @@ class TextDisplay {
   const platform::CellGrid& cells() const { return cells_; }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
-  bool cursorVisible() const { return (cursorStart_ & kCursorHidden) == 0; }
+  bool cursorVisible() const { return (cursorStart_ & platform::kHiddenCursorBit) == 0; }
   CursorShape cursorShape() const;
   // The last row, counted from 0, that holds anything but blanks; -1 when all are blank.
   int lastUsedRow() const;
@@ -53,8 +53,8 @@ class TextDisplay {
   bool rowChanged(int row) const;
   bool cursorChanged() const { return (changes_ & kCursorChange) != 0; }
   bool layoutChanged() const { return (changes_ & kLayoutChange) != 0; }
-  // Asked after every call of the video service, so it is one test of one word; true also
-  // where a row was only written with what it held.
+  // Asked after every call of the video service; true also where a row was written and then
+  // written back.
   bool anyChange() const { return changes_ != 0; }
   // Everything counts as changed, whatever the cells hold, as after the terminal lost what
   // it showed.
@@ -64,10 +64,9 @@ class TextDisplay {
   void clearChanges();
 
  private:
-  static constexpr std::uint8_t kCursorHidden = 0x20;
   // The change marks: a bit for each row, then the cursor and the layout.
-  static constexpr std::uint32_t kCursorChange = std::uint32_t{1} << kRows;
-  static constexpr std::uint32_t kLayoutChange = std::uint32_t{1} << (kRows + 1);
+  static constexpr std::uint32_t kCursorChange = std::uint32_t{1} << platform::kScreenRows;
+  static constexpr std::uint32_t kLayoutChange = std::uint32_t{1} << (platform::kScreenRows + 1);
   static constexpr std::uint32_t kAllChanges = (kLayoutChange << 1) - 1;
   static constexpr std::uint32_t rowBit(int row) { return std::uint32_t{1} << row; }
 

@@ -25,9 +25,9 @@ std::string dumped(const TextDisplay& display) {
 
 void writeAt(TextDisplay& display, int row, int column, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    display.setCursorPosition(static_cast<std::uint8_t>(row),
-                              static_cast<std::uint8_t>(column + static_cast<int>(i)));
-    display.write(static_cast<std::uint8_t>(text[i]), 0x07);
+    const auto at = static_cast<std::uint8_t>(column + static_cast<int>(i));
+    display.setCursorPosition(static_cast<std::uint8_t>(row), at);
+    display.writeRun(static_cast<std::uint8_t>(row), at, bytesOf(text.substr(i, 1)), 0x07);
   }
 }
 
@@ -67,7 +67,7 @@ TEST(ScreenDump, GlyphsGoOutAsUtf8AndBlankLookingCodesAsBlanks) {
 TEST(ScreenDump, AFullDisplayOfWideGlyphsFitsTheLineBuffer) {
   TextDisplay display;
   display.setMode(3);
-  for (int row = 0; row < TextDisplay::kRows; ++row) {
+  for (int row = 0; row < platform::kScreenRows; ++row) {
     writeAt(display, row, 0, std::string(80, '\xdb'));
   }
   display.setCursorPosition(24, 79);

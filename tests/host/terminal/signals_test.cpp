@@ -181,7 +181,7 @@ TEST(SignalRouter, ACrashWritesTheLeaveSequenceAndTheScreenThenDies) {
     TextDisplay display;
     display.setMode(3);
     display.setCursorPosition(0, 0);
-    display.write('Z', 0x07);
+    display.writeRun(0, 0, bytesOf("Z"), 0x07);
     display.setCursorPosition(1, 0);
     EmergencyRestore restore;
     restore.terminalFd = fds[1];  // no terminal: the mode change fails harmlessly

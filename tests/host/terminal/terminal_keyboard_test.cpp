@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 #include "host_fakes.h"
@@ -156,6 +158,173 @@ TEST(TerminalKeyboardExtras, UsesTheTerminalDescriptionsOwnSequences) {
   ASSERT_TRUE(keyboard.keyAvailable());
   EXPECT_EQ(keyboard.readKey(), extendedKey(platform::scan::kF12));
 }
+
+// Each case runs twice: with every test acting on signals, and on the host's way, where a
+// flag says when there are any, so that the usual test between other work is a count alone.
+class BusyKeyTest : public ::testing::TestWithParam<bool> {
+ protected:
+  BusyKeyTest() : input(clock), keyboard(input, clock, events, {}, timing) {
+    if (GetParam()) events.watch(pending);
+  }
+
+  FakeClock clock;
+  FakeEvents events;
+  FakeInput input;
+  KeyboardTiming timing{100ms, 30ms, 1ms};
+  TerminalKeyboard keyboard;
+  std::atomic<bool> pending{false};
+};
+
+// Tests between other work until one finds a key, each after `perTest` has passed; how many
+// it took (at most `limit`).
+int testsUntilAKey(TerminalKeyboard& keyboard, FakeEvents& events, FakeClock& clock,
+                   std::chrono::nanoseconds perTest, int limit = 100) {
+  for (int tests = 1; tests <= limit; ++tests) {
+    events.noteActivity();
+    clock.advance(perTest);
+    if (keyboard.keyAvailable()) return tests;
+  }
+  return limit + 1;
+}
+
+TEST_P(BusyKeyTest, TestsBetweenOtherWorkLookAtTheTerminalOncePerInterval) {
+  for (int line = 0; line < 50; ++line) {
+    events.noteActivity();
+    EXPECT_FALSE(keyboard.keyAvailable());
+  }
+  EXPECT_EQ(input.looks, 1);
+  // A key typed meanwhile waits while the interval has not passed, and is seen once it has,
+  // within the tests that may go by without a look at the clock.
+  input.arrive("x");
+  EXPECT_GT(testsUntilAKey(keyboard, events, clock, 0ms, 50), 50);
+  clock.advance(1ms);
+  EXPECT_LE(testsUntilAKey(keyboard, events, clock, 0ms),
+            static_cast<int>(timing.busyTestsPerClockRead));
+  EXPECT_EQ(input.looks, 2);
+  EXPECT_EQ(keyboard.readKey(), (platform::KeyPair{'x', 0x2D}));
+}
+
+TEST_P(BusyKeyTest, FastTestsReadTheClockAtEveryFewTests) {
+  constexpr int kTests = 800;
+  for (int line = 0; line < kTests; ++line) {
+    events.noteActivity();
+    EXPECT_FALSE(keyboard.keyAvailable());
+  }
+  // The first two tests read the clock, and find the second quick.
+  const int perRead = static_cast<int>(timing.busyTestsPerClockRead);
+  EXPECT_GE(clock.coarseReads, kTests / perRead);
+  EXPECT_LE(clock.coarseReads, kTests / perRead + 2);
+}
+
+TEST_P(BusyKeyTest, TestsAnIntervalApartLookAtEachOne) {
+  for (int line = 0; line < 20; ++line) {
+    events.noteActivity();
+    clock.advance(1ms);
+    EXPECT_FALSE(keyboard.keyAvailable());
+  }
+  EXPECT_EQ(input.looks, 20);
+  input.arrive("q");
+  EXPECT_EQ(testsUntilAKey(keyboard, events, clock, 1ms), 1);
+}
+
+// Lines that suddenly take long (a printer that slows down) hold a key back for no more than
+// the tests that were to pass before the next read of the clock, and from then on every test
+// looks.
+TEST_P(BusyKeyTest, AfterFastTestsSlowOnesHoldAKeyBackForAFewTestsAtMost) {
+  for (int line = 0; line < 100; ++line) {
+    events.noteActivity();
+    keyboard.keyAvailable();
+  }
+  input.arrive("q");
+  EXPECT_LE(testsUntilAKey(keyboard, events, clock, 10ms),
+            static_cast<int>(timing.busyTestsPerClockRead));
+  EXPECT_EQ(keyboard.readKey().character, 'q');
+  EXPECT_FALSE(keyboard.keyAvailable());
+  for (int line = 0; line < 3; ++line) {
+    events.noteActivity();
+    clock.advance(10ms);
+    EXPECT_FALSE(keyboard.keyAvailable());
+  }
+  input.arrive("r");
+  EXPECT_EQ(testsUntilAKey(keyboard, events, clock, 10ms), 1);
+}
+
+TEST_P(BusyKeyTest, TheFirstTestBetweenOtherWorkAfterAWaitLooks) {
+  for (int line = 0; line < 50; ++line) {
+    events.noteActivity();
+    keyboard.keyAvailable();
+  }
+  // Nothing else happening: the test sleeps, and the fake wait lets its time pass.
+  EXPECT_FALSE(keyboard.keyAvailable());
+  ASSERT_FALSE(input.waits.empty());
+  input.arrive("w");
+  EXPECT_EQ(testsUntilAKey(keyboard, events, clock, 0ms), 1);
+}
+
+TEST_P(BusyKeyTest, KeysAlreadyTakenInComeOnePerTest) {
+  events.noteActivity();
+  input.arrive("abx");
+  EXPECT_TRUE(keyboard.keyAvailable());
+  for (char expected : std::string("abx")) {
+    events.noteActivity();
+    ASSERT_TRUE(keyboard.keyAvailable());
+    EXPECT_EQ(keyboard.readKey().character, expected);
+  }
+  events.noteActivity();
+  EXPECT_FALSE(keyboard.keyAvailable());
+}
+
+// Keys found by the look that ends a long run of fast tests are reported by every test
+// after it until they are read, not only by the next look.
+TEST_P(BusyKeyTest, KeysFoundAfterFastTestsAreReportedByEveryTest) {
+  // Tests a tenth of the look interval apart: the clock is read at every eighth, and every
+  // second read looks.
+  constexpr auto kPerTest = 100us;
+  EXPECT_EQ(testsUntilAKey(keyboard, events, clock, kPerTest), 101);
+  input.arrive("ab");
+  ASSERT_LE(testsUntilAKey(keyboard, events, clock, kPerTest),
+            2 * static_cast<int>(timing.busyTestsPerClockRead));
+  for (char expected : std::string("ab")) {
+    events.noteActivity();
+    ASSERT_TRUE(keyboard.keyAvailable());
+    events.noteActivity();
+    ASSERT_TRUE(keyboard.keyAvailable());
+    EXPECT_EQ(keyboard.readKey().character, expected);
+  }
+  events.noteActivity();
+  EXPECT_FALSE(keyboard.keyAvailable());
+}
+
+TEST_P(BusyKeyTest, TestsWithNothingElseHappeningLookEveryTime) {
+  EXPECT_FALSE(keyboard.keyAvailable());
+  input.arrive("q");
+  EXPECT_TRUE(keyboard.keyAvailable());
+  EXPECT_EQ(input.looks, 2);
+}
+
+// A signal that comes while tests between other work run fast is acted on by the test that
+// reads the clock, within a few tests.
+TEST_P(BusyKeyTest, ASignalIsActedOnWithinAFewTests) {
+  for (int line = 0; line < 100; ++line) {
+    events.noteActivity();
+    keyboard.keyAvailable();
+  }
+  pending = true;
+  events.onService = [this] { pending = false; };
+  const int servicedBefore = events.serviced;
+  int tests = 0;
+  while (events.serviced == servicedBefore && tests < 100) {
+    events.noteActivity();
+    keyboard.keyAvailable();
+    ++tests;
+  }
+  EXPECT_LE(tests, static_cast<int>(timing.busyTestsPerClockRead));
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalFlag, BusyKeyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& flag) {
+                           return flag.param ? std::string("Watched") : std::string("Always");
+                         });
 
 }  // namespace
 }  // namespace tarvelin::host

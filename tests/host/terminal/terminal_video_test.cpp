@@ -19,9 +19,9 @@ class TerminalVideoTest : public ::testing::Test {
 
   void writeText(int row, int column, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      video.setCursorPosition(static_cast<std::uint8_t>(row),
-                              static_cast<std::uint8_t>(column + static_cast<int>(i)));
-      video.writeCharAttribute(static_cast<std::uint8_t>(text[i]), 0x07);
+      const auto at = static_cast<std::uint8_t>(column + static_cast<int>(i));
+      video.setCursorPosition(static_cast<std::uint8_t>(row), at);
+      video.writeCharRun(static_cast<std::uint8_t>(row), at, bytesOf(text.substr(i, 1)), 0x07);
     }
   }
 
@@ -105,7 +105,7 @@ TEST_F(TerminalVideoTest, EveryCallCountsAsActivity) {
   // A move to where the cursor already stands changes nothing, but is a call all the same.
   video.setCursorPosition(1, 1);
   video.scrollUp(1, 0x07, 0, 0, 23, 79);
-  video.writeCharAttribute('x', 0x07);
+  video.writeCharRun(1, 1, bytesOf("x"), 0x07);
   video.readVideoMode();
   EXPECT_EQ(events.activity(), 7u);
 }
@@ -171,6 +171,81 @@ TEST_F(TerminalVideoSignalTest, AReadOfTheModeActsAtOnce) {
   EXPECT_EQ(events.serviced, 1);
   video.readVideoMode();
   EXPECT_EQ(events.serviced, 1);
+}
+
+class TerminalVideoFrameTest : public ::testing::Test {
+ protected:
+  TerminalVideoFrameTest() : video(renderer, clock, events, 3) {}
+
+  FakeClock clock;
+  FakeEvents events;
+  RecordingRenderer renderer;
+  TerminalVideo video;
+};
+
+TEST_F(TerminalVideoFrameTest, ARunIsOneCallThatServicesSignalsOnce) {
+  const std::vector<std::uint8_t> codes{'a', 'b', 'c'};
+  video.setCursorPosition(2, 4);
+  video.writeCharRun(2, 4, codes, 0x07);
+  EXPECT_EQ(events.serviced, 2);
+  EXPECT_EQ(events.activity(), 2u);
+  EXPECT_EQ(video.display().cell(2, 6).code, 'c');
+  EXPECT_EQ(video.display().cursorColumn(), 7);
+}
+
+// Cursor moves to one cell after another, each after `perChange`; how many it took until a
+// frame went out (at most `limit`).
+int changesUntilAFrame(TerminalVideo& video, const RecordingRenderer& renderer, FakeClock& clock,
+                       std::chrono::nanoseconds perChange, int limit = 1000) {
+  const int before = renderer.renders;
+  for (int changes = 1; changes <= limit; ++changes) {
+    clock.advance(perChange);
+    video.setCursorPosition(1, static_cast<std::uint8_t>(changes % 80));
+    if (renderer.renders != before) return changes;
+  }
+  return limit + 1;
+}
+
+TEST_F(TerminalVideoFrameTest, AFrameDueAfterAQuietSpellGoesOutAtTheFirstChange) {
+  video.flush();
+  clock.advance(1s);
+  EXPECT_EQ(changesUntilAFrame(video, renderer, clock, 0ms), 1);
+  // Changes right after a frame wait for the next one.
+  EXPECT_GT(changesUntilAFrame(video, renderer, clock, 0ms, 500), 500);
+}
+
+TEST_F(TerminalVideoFrameTest, QuickChangesAskTheClockAtEvery64th) {
+  video.flush();
+  constexpr int kChanges = 6400;
+  const int readsBefore = clock.coarseReads;
+  EXPECT_GT(changesUntilAFrame(video, renderer, clock, 0ms, kChanges), kChanges);
+  // The first two changes read the clock, and find the second quick.
+  const int reads = clock.coarseReads - readsBefore;
+  EXPECT_GE(reads, kChanges / 64);
+  EXPECT_LE(reads, kChanges / 64 + 2);
+}
+
+// A frame that falls due while quick changes run goes out within 64 changes.
+TEST_F(TerminalVideoFrameTest, AFrameDueDuringQuickChangesGoesOutWithin64Changes) {
+  video.flush();
+  constexpr auto kPerChange = 10us;
+  const int dueAt = static_cast<int>(kFrameInterval / kPerChange) + 1;
+  const int changes = changesUntilAFrame(video, renderer, clock, kPerChange, 5000);
+  EXPECT_GE(changes, dueAt);
+  EXPECT_LE(changes, dueAt + 64);
+  // A quiet spell after that frame, with no wait to flush the screen: the first change after
+  // it goes out at once.
+  clock.advance(1s);
+  EXPECT_EQ(changesUntilAFrame(video, renderer, clock, 0ms), 1);
+}
+
+// Changes more than a sixteenth of a frame apart have the clock asked at each, so every frame
+// goes out at the first change after it falls due.
+TEST_F(TerminalVideoFrameTest, SlowChangesGetEachFrameAtTheFirstChangeItIsDue) {
+  video.flush();
+  for (int frame = 0; frame < 10; ++frame) {
+    EXPECT_EQ(changesUntilAFrame(video, renderer, clock, 2ms), 9) << frame;
+  }
 }
 
 }  // namespace

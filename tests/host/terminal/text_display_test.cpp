@@ -23,9 +23,10 @@ std::string rowText(const TextDisplay& display, int row) {
 void writeAt(TextDisplay& display, int row, int column, std::string_view text,
              std::uint8_t attribute = 0x07) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    display.setCursorPosition(static_cast<std::uint8_t>(row),
-                              static_cast<std::uint8_t>(column + static_cast<int>(i)));
-    display.write(static_cast<std::uint8_t>(text[i]), attribute);
+    const std::uint8_t code = static_cast<std::uint8_t>(text[i]);
+    display.writeRun(static_cast<std::uint8_t>(row),
+                     static_cast<std::uint8_t>(column + static_cast<int>(i)), Bytes(&code, 1),
+                     attribute);
   }
 }
 
@@ -33,7 +34,7 @@ class TextDisplayTest : public testing::Test {
  protected:
   TextDisplayTest() {
     display.setMode(3);
-    for (int row = 0; row < TextDisplay::kRows; ++row) {
+    for (int row = 0; row < platform::kScreenRows; ++row) {
       writeAt(display, row, 0, "row" + std::to_string(row));
     }
     display.clearChanges();
@@ -64,11 +65,12 @@ TEST_F(TextDisplayTest, SettingAModeBlanksTheDisplayAndSendsTheCursorHome) {
   EXPECT_TRUE(display.layoutChanged());
 }
 
-TEST_F(TextDisplayTest, WriteLeavesTheCursorWhereItIs) {
+// A single cell is a run of one: the cursor goes on to the next cell, as after any run.
+TEST_F(TextDisplayTest, OneCellGoesAtItsPlaceAndTheCursorToTheNext) {
   display.setCursorPosition(3, 10);
-  display.write('A', 0x07);
+  display.writeRun(3, 10, bytesOf("A"), 0x07);
   EXPECT_EQ(display.cell(3, 10).code, 'A');
-  EXPECT_EQ(display.cursorColumn(), 10);
+  EXPECT_EQ(display.cursorColumn(), 11);
   EXPECT_TRUE(display.rowChanged(3));
   EXPECT_FALSE(display.rowChanged(4));
 }
@@ -77,15 +79,15 @@ TEST_F(TextDisplayTest, WriteOffTheDisplayChangesNothing) {
   display.setMode(1);
   display.clearChanges();
   display.setCursorPosition(3, 40);
-  display.write('A', 0x07);
+  display.writeRun(3, 40, bytesOf("A"), 0x07);
   display.setCursorPosition(25, 0);
-  display.write('A', 0x07);
-  for (int row = 0; row < TextDisplay::kRows; ++row) EXPECT_FALSE(display.rowChanged(row));
+  display.writeRun(25, 0, bytesOf("A"), 0x07);
+  for (int row = 0; row < platform::kScreenRows; ++row) EXPECT_FALSE(display.rowChanged(row));
 }
 
 TEST_F(TextDisplayTest, RewritingTheSameCellIsNoChange) {
   display.setCursorPosition(2, 0);
-  display.write('r', 0x07);
+  display.writeRun(2, 0, bytesOf("r"), 0x07);
   EXPECT_FALSE(display.rowChanged(2));
 }
 
@@ -94,8 +96,8 @@ TEST_F(TextDisplayTest, RewritingTheSameCellIsNoChange) {
 void writeRunAt(TextDisplay& display, int row, int column, std::string_view text,
                 std::uint8_t attribute = 0x07) {
   display.setCursorPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
-  const std::vector<std::uint8_t> codes(text.begin(), text.end());
-  display.writeRun(codes, attribute);
+  display.writeRun(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column), bytesOf(text),
+                   attribute);
 }
 
 TEST_F(TextDisplayTest, ARunOfWhatTheRowHoldsIsNoChangeButTheCursorMoved) {
@@ -125,11 +127,45 @@ TEST_F(TextDisplayTest, AChangeIsMeasuredFromTheLastClear) {
   EXPECT_FALSE(display.rowChanged(8));
 }
 
+// A run moves the cursor after its last cell, but not off the row; a run that leaves its
+// cells as they were is no change at all: with the cursor already there, nothing is to go
+// out.
+TEST_F(TextDisplayTest, ARunLeavesTheCursorAfterItsLastCellOnTheRow) {
+  writeRunAt(display, 9, 10, "abc");
+  EXPECT_EQ(display.cursorRow(), 9);
+  EXPECT_EQ(display.cursorColumn(), 13);
+  writeRunAt(display, 9, 77, "xyz");
+  EXPECT_EQ(display.cursorColumn(), 79);
+  EXPECT_EQ(rowText(display, 9), "row9      abc" + std::string(64, ' ') + "xyz");
+}
+
+TEST_F(TextDisplayTest, ARunOfWhatItsCellsHoldWithTheCursorAfterItIsNoChange) {
+  display.setCursorPosition(5, 4);
+  display.clearChanges();
+  display.writeRun(5, 0, bytesOf("row5"), 0x07);
+  EXPECT_FALSE(display.anyChange());
+  display.writeRun(5, 0, bytesOf("row5"), 0x70);
+  EXPECT_TRUE(display.anyChange());
+  EXPECT_TRUE(display.rowChanged(5));
+  EXPECT_FALSE(display.cursorChanged());
+}
+
+TEST_F(TextDisplayTest, ARunPastTheRowEndWritesOnlyTheCellsOnTheRow) {
+  display.setMode(1);
+  display.clearChanges();
+  writeRunAt(display, 6, 35, "0123456789");
+  EXPECT_EQ(rowText(display, 6), std::string(35, ' ') + "01234");
+  EXPECT_EQ(rowText(display, 7), "");
+  EXPECT_TRUE(display.rowChanged(6));
+  EXPECT_FALSE(display.rowChanged(7));
+}
+
 TEST_F(TextDisplayTest, MarkingAllChangedCountsEveryRowWhateverItHolds) {
   display.markAllChanged();
-  for (int row = 0; row < TextDisplay::kRows; ++row) EXPECT_TRUE(display.rowChanged(row)) << row;
+  for (int row = 0; row < platform::kScreenRows; ++row) EXPECT_TRUE(display.rowChanged(row)) << row;
   display.clearChanges();
-  for (int row = 0; row < TextDisplay::kRows; ++row) EXPECT_FALSE(display.rowChanged(row)) << row;
+  for (int row = 0; row < platform::kScreenRows; ++row)
+    EXPECT_FALSE(display.rowChanged(row)) << row;
 }
 
 TEST_F(TextDisplayTest, ScrollByOneMovesRowsUpAndBlanksTheBottomOfTheWindow) {

@@ -202,7 +202,9 @@ void TextScreen::writeScreenText(Bytes text) {
   writeChars(text);
 }
 
-void TextScreen::printLineEnd() {
+void TextScreen::printItem(Bytes text, ItemEnd end) {
+  writeScreenText(text);
+  if (end == ItemEnd::Stay) return;
   // The carriage return as putScreenChar takes it, without its choice among the actions.
   sendCursor();
   newLine();

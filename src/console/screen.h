@@ -61,8 +61,7 @@ class TextScreen final : public PrintTarget {
   std::uint8_t printWidth() const { return width_; }
   std::uint8_t printColumn() const { return static_cast<std::uint8_t>(cursor_.column - 1); }
   PrintPosition printPosition() const override { return {printWidth(), printColumn()}; }
-  void printChars(Bytes text) override { writeScreenText(text); }
-  void printLineEnd() override;
+  void printItem(Bytes text, ItemEnd end) override;
 
  private:
   void sendCursor();

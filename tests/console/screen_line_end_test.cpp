@@ -36,8 +36,13 @@ TEST_P(ScreenOwnCursorTest, TheCellsGoWhereTheScreensCursorIs) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ScreenOwnCursorTest,
     ::testing::Values(
-        OwnCursorCase{"text", [](TextScreen& s) { s.printChars(bytesOf("abc")); }, "abc", 5, 13},
-        OwnCursorCase{"line end alone", [](TextScreen& s) { s.printLineEnd(); }, "   ", 6, 1}),
+        OwnCursorCase{"text", [](TextScreen& s) { s.printItem(bytesOf("abc"), ItemEnd::Stay); },
+                      "abc", 5, 13},
+        OwnCursorCase{"text and line end",
+                      [](TextScreen& s) { s.printItem(bytesOf("abc"), ItemEnd::LineEnd); }, "abc",
+                      6, 1},
+        OwnCursorCase{"line end alone", [](TextScreen& s) { s.printItem({}, ItemEnd::LineEnd); },
+                      "   ", 6, 1}),
     CaseName());
 
 }  // namespace

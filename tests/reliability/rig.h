@@ -99,8 +99,7 @@ class TappedPrinter final : public host::HostPrinter {
     return target_.initialisePort(printer);
   }
   // Each byte goes to the target as a run of one, so that the test can act between any two.
-  platform::PrintedRun printChars(std::uint8_t printer,
-                                  std::span<const std::uint8_t> bytes) override;
+  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override;
   void onIdle() override { target_.onIdle(); }
   std::string unavailableReason() const override { return target_.unavailableReason(); }
 

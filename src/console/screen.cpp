@@ -215,8 +215,10 @@ void TextScreen::writeScreenText(Bytes text) {
   writeCodes(text, TabCode::Expands);
 }
 
-void TextScreen::printLineEnd() {
-  writeScreenChar(kCarriageReturn);
+void TextScreen::printItem(Bytes text, ItemEnd end) {
+  writeScreenText(text);
+  // The line end of the screen: a carriage return, the new-line step.
+  if (end == ItemEnd::LineEnd) writeScreenChar(kCarriageReturn);
 }
 
 void TextScreen::endScreenLine() {

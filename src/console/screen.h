@@ -62,9 +62,7 @@ class TextScreen final : public PrintTarget {
   std::uint8_t printWidth() const { return width_; }
   std::uint8_t printColumn() const { return static_cast<std::uint8_t>(cursor_.column - 1); }
   PrintPosition printPosition() const override { return {printWidth(), printColumn()}; }
-  void printChars(Bytes text) override { writeScreenText(text); }
-  // The line end of the screen: a carriage return, the new-line step.
-  void printLineEnd() override;
+  void printItem(Bytes text, ItemEnd end) override;
 
  private:
   // What a tab is to the codes written: blanks up to the next stop for writeScreenChar, a

@@ -1,5 +1,6 @@
 #include "devices/printer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -45,6 +46,14 @@ std::uint8_t columnAfter(Bytes bytes, std::uint8_t column) {
   return column;
 }
 
+// The bytes of `text` before its first CR: all of them when it has none.
+std::size_t lengthBeforeCarriageReturn(Bytes text) {
+  if (text.empty()) return 0;
+  const void* carriageReturn = std::memchr(text.data(), kCarriageReturn, text.size());
+  if (carriageReturn == nullptr) return text.size();
+  return static_cast<std::size_t>(static_cast<const std::uint8_t*>(carriageReturn) - text.data());
+}
+
 // Where `text`, printed from `column`, has a byte that fills the last column of `width`: the
 // length up to and including it, or 0 when none does. The column is an 8-bit count, so from
 // 255 it goes on at 0.
@@ -77,29 +86,30 @@ PrintPosition PrinterOutput::printPosition() const {
   return {devices_.printerTarget().width, availablePrinter().column};
 }
 
-void PrinterOutput::send(DeviceEntry& entry, Bytes run) {
-  if (run.empty()) return;
+void PrinterOutput::send(DeviceEntry& entry, Bytes part, ItemEnd end) {
+  const std::array<Bytes, 2> pieces{part, kLineEnd};
+  const platform::RunPieces run = std::span(pieces).first(end == ItemEnd::LineEnd ? 2 : 1);
   const platform::PrintedRun sent =
       printer_.printChars(printerNumber(devices_.printerTarget().device), run);
+  if (sent.accepted == platform::runLength(run)) {
+    entry.column = end == ItemEnd::LineEnd ? 0 : columnAfter(part, entry.column);
+    return;
+  }
   // The column counts only what the printer took, so after a failure it still counts what is
-  // on the paper.
-  entry.column = columnAfter(run.first(sent.accepted), entry.column);
-  if (sent.accepted < run.size()) raiseRefusal(sent.status);
+  // on the paper; a CR taken without its LF has not ended the line.
+  entry.column = columnAfter(part.first(std::min(sent.accepted, part.size())), entry.column);
+  raiseRefusal(sent.status);
 }
 
-void PrinterOutput::printChars(Bytes text) {
+void PrinterOutput::printItem(Bytes text, ItemEnd end) {
   DeviceEntry& entry = availablePrinter();
   const std::uint8_t width = devices_.printerTarget().width;
-  // The text goes out in parts, each up to where the line ends: at a CR, which goes out with
-  // its LF as the line end does, or right after the printable byte that fills the last
-  // column. Bytes the printer has taken stay sent whatever happens after them.
-  while (!text.empty()) {
-    const void* carriageReturn = std::memchr(text.data(), kCarriageReturn, text.size());
-    std::size_t length = carriageReturn == nullptr
-                             ? text.size()
-                             : static_cast<std::size_t>(
-                                   static_cast<const std::uint8_t*>(carriageReturn) - text.data());
-    bool endsLine = carriageReturn != nullptr;
+  // The item goes out in lines, each up to where a line ends and with its CR LF: at a CR of
+  // the text, right after the printable byte that fills the last column, or at the item's
+  // own line end. Bytes the printer has taken stay sent whatever happens after them.
+  while (true) {
+    std::size_t length = lengthBeforeCarriageReturn(text);
+    bool endsLine = length < text.size();
     std::size_t consumed = endsLine ? length + 1 : length;
     // A part with fewer bytes than the columns left cannot fill the line.
     if (width != kUnlimitedWidth && std::size_t{entry.column} + length >= width) {
@@ -108,17 +118,17 @@ void PrinterOutput::printChars(Bytes text) {
         endsLine = true;
       }
     }
-    send(entry, text.first(length));
+    if (!endsLine && end == ItemEnd::Stay) {
+      if (!text.empty()) send(entry, text, ItemEnd::Stay);
+      return;
+    }
+    send(entry, text.first(length), ItemEnd::LineEnd);
+    // That was the item's own line end.
     if (!endsLine) return;
-    // The column is not reset until the LF has been taken as well.
-    send(entry, kLineEnd);
-    entry.column = 0;
     text = text.subspan(consumed);
+    // A text that ends where a line does, in an item that stays, leaves nothing to send.
+    if (text.empty() && end == ItemEnd::Stay) return;
   }
-}
-
-void PrinterOutput::printLineEnd() {
-  writePrinterByte(kCarriageReturn);
 }
 
 TextValue PrinterOutput::makeCharText(std::int16_t code) {

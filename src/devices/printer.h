@@ -20,22 +20,21 @@ class PrinterOutput final : public PrintTarget {
   void beginPrinterPrint();
   // Sends `byte` (and an LF after a CR), raises 27, 25 or 24 on a bad status, keeps LPT1's
   // column and ends the line at the width.
-  void writePrinterByte(std::uint8_t byte) { printChars(Bytes(&byte, 1)); }
+  void writePrinterByte(std::uint8_t byte) { printItem(Bytes(&byte, 1), ItemEnd::Stay); }
   // A text of the one byte `code`; raises 5 outside 0..255.
   TextValue makeCharText(std::int16_t code);
 
   // The printer as a print target; each raises 68 when LPT1 has no port, before anything is
-  // sent. The character output takes each byte of the text as writePrinterByte does, and the
-  // line end is writePrinterByte of a CR.
+  // sent. An item's bytes go out as writePrinterByte sends each, and its line end is
+  // writePrinterByte of a CR.
   PrintPosition printPosition() const override;
-  void printChars(Bytes text) override;
-  void printLineEnd() override;
+  void printItem(Bytes text, ItemEnd end) override;
 
  private:
   DeviceEntry& availablePrinter() const;
-  // Sends `run` as it stands, counts its printable bytes the printer took in LPT1's column,
-  // and raises when the printer refused one.
-  void send(DeviceEntry& entry, Bytes run);
+  // Sends `part`, with a CR LF after it for LineEnd, as one run; keeps LPT1's column and
+  // raises when the printer refused a byte.
+  void send(DeviceEntry& entry, Bytes part, ItemEnd end);
 
   platform::Printer& printer_;
   DeviceTable& devices_;

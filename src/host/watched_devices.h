@@ -51,10 +51,9 @@ class WatchedPrinter final : public platform::Printer {
     entered();
     return printer_.initialisePort(printer);
   }
-  platform::PrintedRun printChars(std::uint8_t printer,
-                                  std::span<const std::uint8_t> bytes) override {
+  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override {
     entered();
-    return printer_.printChars(printer, bytes);
+    return printer_.printChars(printer, pieces);
   }
 
   // Whether the printer was used since the last call; only then has it anything to let go of.

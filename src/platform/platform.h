@@ -7,6 +7,7 @@
 // the in-memory machine of the tests (virtual/).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -133,6 +134,15 @@ struct PrintedRun {
   std::uint8_t status = 0;   // the status of the last byte sent
 };
 
+// A run given in pieces, as a line and its line end come from different places.
+using RunPieces = std::span<const Bytes>;
+
+inline std::size_t runLength(RunPieces pieces) {
+  std::size_t length = 0;
+  for (Bytes piece : pieces) length += piece.size();
+  return length;
+}
+
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -140,11 +150,12 @@ class Printer {
   virtual bool portPresent(std::uint8_t printer) = 0;
   // Initialises the port; returns the status byte.
   virtual std::uint8_t initialisePort(std::uint8_t printer) = 0;
-  // Sends the bytes one after the other, each as the printer service sends one, and stops at
-  // the first one the printer refuses, which is not counted as accepted; a single byte is a
-  // run of one. Returns once the printer took the last byte or the service gave up. An empty
-  // run sends nothing and is refused nothing.
-  virtual PrintedRun printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) = 0;
+  // Sends the bytes of the pieces, in order, one after the other, each as the printer service
+  // sends one, and stops at the first one the printer refuses, which is not counted as
+  // accepted; a single byte is a run of one piece of one byte. Returns once the printer took
+  // the last byte or the service gave up. A run without bytes sends nothing and is refused
+  // nothing.
+  virtual PrintedRun printChars(std::uint8_t printer, RunPieces pieces) = 0;
 };
 
 // The run-time's handlers of asynchronous events. The platform calls them: onBreakKey from

@@ -23,26 +23,24 @@ PrintTarget& Printing::target() const {
 void Printing::fit(PrintTarget& target, std::size_t length) {
   const auto [width, column] = target.printPosition();
   if (width == kUnlimitedWidth) return;
-  if (column != 0 && length > std::size_t{width} - std::min(column, width)) target.printLineEnd();
+  if (column != 0 && length > std::size_t{width} - std::min(column, width)) endLine();
 }
 
 void Printing::printText(Bytes text, ItemEnd end) {
   PrintTarget& out = target();
   fit(out, text.size());
-  out.printChars(text);
-  if (end == ItemEnd::LineEnd) endLine();
+  out.printItem(text, end);
 }
 
 void Printing::printNumber(std::int16_t value, ItemEnd end) {
   PrintTarget& out = target();
   const std::string item = formatInteger(value) + ' ';
   fit(out, item.size());
-  out.printChars(bytesOf(item));
-  if (end == ItemEnd::LineEnd) endLine();
+  out.printItem(bytesOf(item), end);
 }
 
 void Printing::endLine() {
-  target().printLineEnd();
+  target().printItem({}, ItemEnd::LineEnd);
 }
 
 }  // namespace tarvelin

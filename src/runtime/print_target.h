@@ -32,10 +32,11 @@ class PrintTarget {
  public:
   virtual ~PrintTarget() = default;
   virtual PrintPosition printPosition() const = 0;
-  // The target's character output, given each byte of `text` in turn: a single character is
-  // a text of one.
-  virtual void printChars(Bytes text) = 0;
-  virtual void printLineEnd() = 0;
+  // One print item, already fitted: each byte of `text` in turn through the target's
+  // character output, then what `end` says; the line end alone is the item of no text with
+  // LineEnd. An item and its end are one call, so the target can send a line with its line
+  // end together.
+  virtual void printItem(Bytes text, ItemEnd end) = 0;
 };
 
 // The sign slot (a blank, or '-') and the decimal digits: 2 to 6 characters.

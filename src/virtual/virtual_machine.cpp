@@ -226,16 +226,18 @@ void VirtualMachine::failPrinterAfter(std::size_t accepted, std::uint8_t status)
   failStatus_ = status;
 }
 
-PrintedRun VirtualMachine::printChars(std::uint8_t printer, std::span<const std::uint8_t> bytes) {
+PrintedRun VirtualMachine::printChars(std::uint8_t printer, RunPieces pieces) {
   Port& port = ports_.at(printer);
   PrintedRun run{0, kOk};
-  for (std::uint8_t byte : bytes) {
-    enter(Call::PrintChar);
-    ++printCalls_;
-    run.status = printer == 0 && port.bytes.size() >= failAfter_ ? failStatus_ : kOk;
-    if (printer_status::refusesByte(run.status)) break;
-    port.bytes += static_cast<char>(byte);
-    ++run.accepted;
+  for (Bytes piece : pieces) {
+    for (std::uint8_t byte : piece) {
+      enter(Call::PrintChar);
+      ++printCalls_;
+      run.status = printer == 0 && port.bytes.size() >= failAfter_ ? failStatus_ : kOk;
+      if (printer_status::refusesByte(run.status)) return run;
+      port.bytes += static_cast<char>(byte);
+      ++run.accepted;
+    }
   }
   return run;
 }

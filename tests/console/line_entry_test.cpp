@@ -421,8 +421,7 @@ TEST_P(PromptTest, WritesThePromptAndEndsTheLineAsTheFlagsSay) {
   ConsoleRig rig;
   struct Elsewhere final : PrintTarget {
     PrintPosition printPosition() const override { return {80, 0}; }
-    void printChars(Bytes) override {}
-    void printLineEnd() override {}
+    void printItem(Bytes, ItemEnd) override {}
   } elsewhere;
   rig.printing.beginPrint(elsewhere);
   rig.screen.setCursor({3, 1});

@@ -219,8 +219,10 @@ TEST(LineEndTest, OnRow25TheTextStaysAndTheRowsAboveScroll) {
 
 struct RecordingTarget final : PrintTarget {
   PrintPosition printPosition() const override { return {132, 0}; }
-  void printChars(Bytes text) override { sent.append(text.begin(), text.end()); }
-  void printLineEnd() override { sent += "<end>"; }
+  void printItem(Bytes text, ItemEnd end) override {
+    sent.append(text.begin(), text.end());
+    if (end == ItemEnd::LineEnd) sent += "<end>";
+  }
   std::string sent;
 };
 

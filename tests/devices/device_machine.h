@@ -25,8 +25,7 @@ struct StandInScreen final : PrintTarget {
   std::uint8_t width = 40;
   std::uint8_t column = 7;
   PrintPosition printPosition() const override { return {width, column}; }
-  void printChars(Bytes) override {}
-  void printLineEnd() override {}
+  void printItem(Bytes, ItemEnd) override {}
 };
 
 // Raises what the run-time's handler raises for a critical disk error.

@@ -366,6 +366,95 @@ TEST(PrinterWithoutPort, RaisesUnavailableBeforeAnythingIsSent) {
   EXPECT_EQ(m.vm.initialisations(0), 0);
 }
 
+// The printer service as the printer output calls it: each call, its pieces between '|'.
+class RunLog final : public platform::Printer {
+ public:
+  explicit RunLog(platform::Printer& printer) : printer_(printer) {}
+  bool portPresent(std::uint8_t number) override { return printer_.portPresent(number); }
+  std::uint8_t initialisePort(std::uint8_t number) override {
+    return printer_.initialisePort(number);
+  }
+  platform::PrintedRun printChars(std::uint8_t number, platform::RunPieces pieces) override {
+    std::string call;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i != 0) call += '|';
+      call += bytesText(pieces[i]);
+    }
+    calls.push_back(hexBytes(call));
+    return printer_.printChars(number, pieces);
+  }
+  std::vector<std::string> calls;
+
+ private:
+  platform::Printer& printer_;
+};
+
+// A line and the CR LF that ends it reach the printer service together, wherever the line
+// ends: at the item's line end, at a CR of the text, or at the width.
+struct RunCase {
+  std::string_view why;
+  std::size_t column;  // printed first, with no width limit
+  std::string text;
+  ItemEnd end;
+  std::vector<std::string> calls;
+  friend std::ostream& operator<<(std::ostream& out, const RunCase& c) { return out << c.why; }
+};
+
+class PrinterRuns : public ::testing::TestWithParam<RunCase>, protected DeviceMachine {
+ protected:
+  RunLog log{vm.printer()};
+  DeviceTable loggedDevices{log, screen};
+  PrinterOutput loggedPrinter{log, loggedDevices, printing, storage};
+};
+
+TEST_P(PrinterRuns, EachLineGoesOutWithItsLineEndInOneCall) {
+  const RunCase& c = GetParam();
+  loggedDevices.initDevices();
+  loggedDevices.setDeviceWidth("lpt1:", kUnlimitedWidth);
+  loggedPrinter.beginPrinterPrint();
+  printing.printText(bytesOf(repeat(c.column, '-')), ItemEnd::Stay);
+  log.calls.clear();
+  loggedDevices.setDeviceWidth("lpt1:", 132);
+  printing.printText(bytesOf(c.text), c.end);
+  std::vector<std::string> expected;
+  for (const std::string& call : c.calls) expected.push_back(hexBytes(call));
+  EXPECT_EQ(log.calls, expected);
+  std::string joined;
+  for (const std::string& call : c.calls) {
+    for (char byte : call) {
+      if (byte != '|') joined += byte;
+    }
+  }
+  EXPECT_EQ(hexBytes(vm.printed().substr(c.column)), hexBytes(joined));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, PrinterRuns,
+    ::testing::Values(
+        RunCase{"a line", 0, "10 PRINT", ItemEnd::LineEnd, {"10 PRINT|\r\n"}},
+        RunCase{"an empty line", 0, "", ItemEnd::LineEnd, {"|\r\n"}},
+        RunCase{"a byte that stays", 0, "\x0f", ItemEnd::Stay, {"\x0f"}},
+        RunCase{"a text that stays", 5, "abc", ItemEnd::Stay, {"abc"}},
+        RunCase{"a line that fills the width",
+                0,
+                repeat(132, 'b'),
+                ItemEnd::LineEnd,
+                {repeat(132, 'b') + "|\r\n", "|\r\n"}},
+        RunCase{"a line longer than the width",
+                0,
+                repeat(200, 'e'),
+                ItemEnd::LineEnd,
+                {repeat(132, 'e') + "|\r\n", repeat(68, 'e') + "|\r\n"}},
+        RunCase{
+            "CRs in the text", 0, "ab\rcd\r", ItemEnd::LineEnd, {"ab|\r\n", "cd|\r\n", "|\r\n"}},
+        RunCase{"a text that ends at a CR and stays", 0, "ab\r", ItemEnd::Stay, {"ab|\r\n"}},
+        RunCase{"the fitting line end first",
+                100,
+                repeat(40, 'y'),
+                ItemEnd::LineEnd,
+                {"|\r\n", repeat(40, 'y') + "|\r\n"}}),
+    test_names::FieldName(&RunCase::why));
+
 struct CharCase {
   std::int16_t code;
   ErrorCode error;

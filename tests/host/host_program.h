@@ -97,10 +97,9 @@ class HostProgram final : public platform::Platform,
   std::uint8_t initialisePort(std::uint8_t number) override {
     return printer_.initialisePort(number);
   }
-  platform::PrintedRun printChars(std::uint8_t number,
-                                  std::span<const std::uint8_t> bytes) override {
+  platform::PrintedRun printChars(std::uint8_t number, platform::RunPieces pieces) override {
     activeSinceKeyTest_ = true;
-    return printer_.printChars(number, bytes);
+    return printer_.printChars(number, pieces);
   }
 
   void waiting();

@@ -92,18 +92,19 @@ void Rig::atKeyTest() {
   vm.pressKey(kAnyKey);
 }
 
-platform::PrintedRun TappedPrinter::printChars(std::uint8_t printer,
-                                               std::span<const std::uint8_t> bytes) {
+platform::PrintedRun TappedPrinter::printChars(std::uint8_t printer, platform::RunPieces pieces) {
   platform::PrintedRun run{0, platform::printer_status::kReady};
-  for (const std::uint8_t& byte : bytes) {
-    const std::size_t index = ++sent_;
-    if (before_) before_(index);
-    run.status = target_.printChars(printer, {&byte, 1}).status;
-    if (platform::printer_status::refusesByte(run.status)) {
-      refusals_.push_back({index, byte, run.status});
-      break;
+  for (Bytes piece : pieces) {
+    for (const std::uint8_t& byte : piece) {
+      const std::size_t index = ++sent_;
+      if (before_) before_(index);
+      run.status = target_.printChars(printer, std::array{Bytes(&byte, 1)}).status;
+      if (platform::printer_status::refusesByte(run.status)) {
+        refusals_.push_back({index, byte, run.status});
+        return run;
+      }
+      ++run.accepted;
     }
-    ++run.accepted;
   }
   return run;
 }

@@ -29,24 +29,29 @@ std::uint8_t BufferedPrinter::openJob() {
   return begun;
 }
 
-platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
-                                                 std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return {0, kReady};
+platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, platform::RunPieces pieces) {
+  if (platform::runLength(pieces) == 0) return {0, kReady};
   if (printer != kLpt1) return {0, kIoError | kTimeOut};
   if (heldFailure_ != 0) return {0, takeHeldFailure()};
   bool firstOfJob = !jobOpen_;
   if (const std::uint8_t begun = openJob(); refusesByte(begun)) return {0, begun};
   if (paced_) {
-    const platform::PrintedRun run = deliverRun(bytes);
+    const platform::PrintedRun run = deliverRun(pieces);
     if (refusesByte(run.status)) jobOpen_ = false;
     return run;
   }
   platform::PrintedRun run{0, kReady};
-  while (run.accepted < bytes.size()) {
+  for (Bytes piece : pieces) {
+    if (!hold(piece, firstOfJob, run)) break;
+  }
+  return run;
+}
+
+bool BufferedPrinter::hold(Bytes piece, bool& firstOfJob, platform::PrintedRun& run) {
+  while (!piece.empty()) {
     // The bytes up to the one that lets the buffer go, that one included. A failed delivery
     // is reported at that byte, which counts as refused; the job has ended with it.
-    std::span<const std::uint8_t> part = bytes.subspan(run.accepted);
-    part = part.first(firstOfJob ? 1 : std::min(part.size(), bufferBytes_ - held_));
+    Bytes part = piece.first(firstOfJob ? 1 : std::min(piece.size(), bufferBytes_ - held_));
     if (const void* formFeed = std::memchr(part.data(), kFormFeed, part.size())) {
       part = part.first(
           static_cast<std::size_t>(static_cast<const std::uint8_t*>(formFeed) - part.data()) + 1);
@@ -58,16 +63,23 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer,
     run.status = letGo ? flush() : kReady;
     if (refusesByte(run.status)) {
       run.accepted += part.size() - 1;
-      return run;
+      return false;
     }
     run.accepted += part.size();
+    piece = piece.subspan(part.size());
   }
-  return run;
+  return true;
 }
 
-platform::PrintedRun BufferedPrinter::deliverRun(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t status = deliver(bytes);
-  return {refusesByte(status) ? 0 : bytes.size(), status};
+platform::PrintedRun BufferedPrinter::deliverRun(platform::RunPieces pieces) {
+  platform::PrintedRun run{0, kReady};
+  for (Bytes piece : pieces) {
+    if (piece.empty()) continue;
+    run.status = deliver(piece);
+    if (refusesByte(run.status)) return run;
+    run.accepted += piece.size();
+  }
+  return run;
 }
 
 std::uint8_t BufferedPrinter::flush() {

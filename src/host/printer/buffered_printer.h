@@ -30,11 +30,11 @@ class BufferedPrinter : public HostPrinter {
 
   bool portPresent(std::uint8_t printer) override { return printer == kLpt1; }
   std::uint8_t initialisePort(std::uint8_t printer) override;
-  // A paced target gets the run in one delivery. A buffered one holds the bytes, except that
-  // the first of a job is let go alone, so that a target that cannot take the job says so at
-  // its first byte, and that a form feed or the byte that fills the buffer lets the buffer go.
-  platform::PrintedRun printChars(std::uint8_t printer,
-                                  std::span<const std::uint8_t> bytes) override;
+  // A paced target gets the run as it comes. A buffered one holds the bytes of its pieces as
+  // one run, except that the first of a job is let go alone, so that a target that cannot
+  // take the job says so at its first byte, and that a form feed or the byte that fills the
+  // buffer lets the buffer go.
+  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override;
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
   // is about to wait), so the next byte reports it instead.
   void onIdle() override;
@@ -50,11 +50,14 @@ class BufferedPrinter : public HostPrinter {
   virtual std::uint8_t deliver(std::span<const std::uint8_t> bytes) = 0;
   virtual std::uint8_t endJob() = 0;
   // The delivery of a paced target, which says how many bytes the target took before it
-  // refused one; a target that cannot tell takes all or nothing.
-  virtual platform::PrintedRun deliverRun(std::span<const std::uint8_t> bytes);
+  // refused one; a target that cannot tell takes each piece whole or not at all.
+  virtual platform::PrintedRun deliverRun(platform::RunPieces pieces);
 
  private:
   std::uint8_t flush();
+  // Holds `piece`, letting the buffer go where the rules say; adds what the printer took to
+  // `run` and says whether it took the whole piece.
+  bool hold(Bytes piece, bool& firstOfJob, platform::PrintedRun& run);
   // Opens a job unless one is open; the ready status or the status of the failure.
   std::uint8_t openJob();
   std::uint8_t takeHeldFailure();

@@ -50,9 +50,9 @@ class PdfPrinter final : public HostPrinter {
   }
 
   // The pages the bytes complete are drawn and written before the call returns.
-  platform::PrintedRun printChars(std::uint8_t printer,
-                                  std::span<const std::uint8_t> bytes) override {
-    if (bytes.empty()) return {0, status::kReady};
+  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override {
+    const std::size_t length = platform::runLength(pieces);
+    if (length == 0) return {0, status::kReady};
     if (!portPresent(printer)) return {0, status::kIoError};
     if (std::exchange(lastJobFailed_, false)) return {0, status::kIoError};
     if (!job_) {
@@ -62,11 +62,14 @@ class PdfPrinter final : public HostPrinter {
       job_.emplace(*renderer_, options_, std::move(*file));
       stamp_ = jobStamp();
     }
-    if (!job_->feed(bytes)) {
-      job_.reset();
-      return {0, status::kIoError};
+    // A job that fails is dropped whole, so none of the run counts as printed.
+    for (Bytes piece : pieces) {
+      if (!job_->feed(piece)) {
+        job_.reset();
+        return {0, status::kIoError};
+      }
     }
-    return {bytes.size(), status::kReady};
+    return {length, status::kReady};
   }
 
   void onIdle() override {

@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -204,19 +206,35 @@ std::uint8_t StreamPrinter::endJob() {
 }
 
 std::uint8_t StreamPrinter::deliver(std::span<const std::uint8_t> bytes) {
-  return deliverRun(bytes).status;
+  return deliverRun(std::array{bytes}).status;
 }
 
-platform::PrintedRun StreamPrinter::deliverRun(std::span<const std::uint8_t> bytes) {
+platform::PrintedRun StreamPrinter::deliverRun(platform::RunPieces pieces) {
   if (!fd_.valid()) return {0, kIoError};
+  // The pieces go out as one write, so a reader sees a line come with its line end.
+  unwritten_.clear();
+  for (Bytes piece : pieces) {
+    if (!piece.empty())
+      unwritten_.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+  }
   std::size_t done = 0;
+  std::size_t first = 0;  // the first piece not yet written whole
   auto deadline = Clock::now() + timeOut_;
   bool saidReady = false;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
+  while (first < unwritten_.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(unwritten_.size() - first, IOV_MAX));
+    const ssize_t n = ::writev(fd_.get(), unwritten_.data() + first, count);
     if (n > 0) {
       // The time-out is for a printer that takes nothing, not for a long job.
       done += static_cast<std::size_t>(n);
+      for (auto left = static_cast<std::size_t>(n); left != 0;) {
+        iovec& piece = unwritten_[first];
+        const std::size_t taken = std::min(left, piece.iov_len);
+        piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + taken;
+        piece.iov_len -= taken;
+        left -= taken;
+        if (piece.iov_len == 0) ++first;
+      }
       deadline = Clock::now() + timeOut_;
       saidReady = false;
       continue;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "case_names.h"
@@ -47,6 +49,24 @@ class ScriptedTarget final : public host::BufferedPrinter {
   std::deque<std::uint8_t> deliveries_;
 };
 
+// The pieces of a run as a case writes it: the bytes, with a '|' between two pieces.
+class CaseRun {
+ public:
+  explicit CaseRun(std::string_view text) {
+    for (std::size_t start = 0;;) {
+      const std::size_t bar = std::min(text.find('|', start), text.size());
+      pieces_.push_back(bytesOf(text.substr(start, bar - start)));
+      if (bar == text.size()) break;
+      start = bar + 1;
+    }
+  }
+  platform::RunPieces pieces() const { return pieces_; }
+  std::size_t length() const { return platform::runLength(pieces_); }
+
+ private:
+  std::vector<Bytes> pieces_;
+};
+
 // One step of a case: a run of bytes for printer `printer`, or an idle point when `idle`.
 struct Step {
   std::string bytes;
@@ -87,9 +107,7 @@ TEST_P(BufferedFailureTest, ReportsEachFailureAtTheByteItBelongsTo) {
       target.onIdle();
       continue;
     }
-    const std::span<const std::uint8_t> bytes(
-        reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size());
-    const platform::PrintedRun run = target.printChars(step.printer, bytes);
+    const platform::PrintedRun run = target.printChars(step.printer, CaseRun(step.bytes).pieces());
     const bool refused = platform::printer_status::refusesByte(run.status);
     results.push_back({run.accepted, refused ? run.status : std::uint8_t{0}});
   }
@@ -102,68 +120,92 @@ const std::string kLong(23, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BufferedFailureTest,
-    ::testing::Values(FailureCase{"DeliveryFailsInsideARun",
-                                  8,
-                                  kReady,
-                                  {kReady, kIoError},
-                                  {{kLong}, {"after"}, {"", true}},
-                                  {"begin", "deliver x", "deliver xxxxxxxx", "begin", "deliver a",
-                                   "deliver fter", "end"},
-                                  {{8, kIoError}, {5, 0}}},
-                      FailureCase{
-                          "FirstByteOfAJobRefused",
-                          8,
-                          kReady,
-                          {kIoError},
-                          {{"abcdef\r\n"}, {"after\r\n"}, {"", true}},
-                          {"begin", "deliver a", "begin", "deliver a", "deliver fter\r\n", "end"},
-                          {{0, kIoError}, {7, 0}}},
-                      FailureCase{"IdleFailureReportedByTheNextRun",
-                                  8,
-                                  kReady,
-                                  {kReady, kTimeOut},
-                                  {{"abc"}, {"", true}, {"defg"}, {"h"}, {"", true}},
-                                  {"begin", "deliver a", "deliver bc", "begin", "deliver h", "end"},
-                                  {{3, 0}, {0, kTimeOut}, {1, 0}}},
-                      FailureCase{"JobThatCannotBegin",
-                                  8,
-                                  kIoError,
-                                  {},
-                                  {{"abc"}, {"", true}, {"d"}},
-                                  {"begin", "begin"},
-                                  {{0, kIoError}, {0, kIoError}}},
-                      FailureCase{"AnotherPrinterNumber",
-                                  8,
-                                  kReady,
-                                  {},
-                                  {{"abc", false, 1}, {"", true}},
-                                  {},
-                                  {{0, kIoError | kTimeOut}}},
-                      FailureCase{"EmptyRunSendsNothing",
-                                  8,
-                                  kReady,
-                                  {},
-                                  {{""}, {"a"}, {""}, {"", true}},
-                                  {"begin", "deliver a", "end"},
-                                  {{0, 0}, {1, 0}, {0, 0}}},
-                      FailureCase{"PacedDeliveryFailureEndsTheJob",
-                                  host::BufferedPrinter::kPaced,
-                                  kReady,
-                                  {kIoError},
-                                  {{"abc"}, {"de"}, {"", true}},
-                                  {"begin", "deliver abc", "begin", "deliver de", "end"},
-                                  {{0, kIoError}, {2, 0}}}),
+    ::testing::Values(
+        FailureCase{
+            "DeliveryFailsInsideARun",
+            8,
+            kReady,
+            {kReady, kIoError},
+            {{kLong}, {"after"}, {"", true}},
+            {"begin", "deliver x", "deliver xxxxxxxx", "begin", "deliver a", "deliver fter", "end"},
+            {{8, kIoError}, {5, 0}}},
+        FailureCase{"FirstByteOfAJobRefused",
+                    8,
+                    kReady,
+                    {kIoError},
+                    {{"abcdef\r\n"}, {"after\r\n"}, {"", true}},
+                    {"begin", "deliver a", "begin", "deliver a", "deliver fter\r\n", "end"},
+                    {{0, kIoError}, {7, 0}}},
+        FailureCase{"IdleFailureReportedByTheNextRun",
+                    8,
+                    kReady,
+                    {kReady, kTimeOut},
+                    {{"abc"}, {"", true}, {"defg"}, {"h"}, {"", true}},
+                    {"begin", "deliver a", "deliver bc", "begin", "deliver h", "end"},
+                    {{3, 0}, {0, kTimeOut}, {1, 0}}},
+        FailureCase{"JobThatCannotBegin",
+                    8,
+                    kIoError,
+                    {},
+                    {{"abc"}, {"", true}, {"d"}},
+                    {"begin", "begin"},
+                    {{0, kIoError}, {0, kIoError}}},
+        FailureCase{"AnotherPrinterNumber",
+                    8,
+                    kReady,
+                    {},
+                    {{"abc", false, 1}, {"", true}},
+                    {},
+                    {{0, kIoError | kTimeOut}}},
+        FailureCase{"EmptyRunSendsNothing",
+                    8,
+                    kReady,
+                    {},
+                    {{""}, {"a"}, {""}, {"", true}},
+                    {"begin", "deliver a", "end"},
+                    {{0, 0}, {1, 0}, {0, 0}}},
+        // The bytes a run takes are counted across its pieces, and the first of
+        // a job is the first byte of the run, whatever piece it is in.
+        FailureCase{
+            "DeliveryFailsInTheSecondPieceOfARun",
+            8,
+            kReady,
+            {kReady, kIoError},
+            {{"xxxxxx|" + std::string(17, 'x')}, {"af|ter"}, {"", true}},
+            {"begin", "deliver x", "deliver xxxxxxxx", "begin", "deliver a", "deliver fter", "end"},
+            {{8, kIoError}, {5, 0}}},
+        FailureCase{"FirstByteOfAJobRefusedAfterAnEmptyPiece",
+                    8,
+                    kReady,
+                    {kIoError},
+                    {{"|abcdef|\r\n"}, {"after|\r\n"}, {"", true}},
+                    {"begin", "deliver a", "begin", "deliver a", "deliver fter\r\n", "end"},
+                    {{0, kIoError}, {7, 0}}},
+        FailureCase{
+            "RunOfEmptyPiecesSendsNothing", 8, kReady, {}, {{"||"}, {"", true}}, {}, {{0, 0}}},
+        FailureCase{"PacedDeliveryFailureInALaterPiece",
+                    host::BufferedPrinter::kPaced,
+                    kReady,
+                    {kReady, kIoError},
+                    {{"ab|cd"}, {"e"}, {"", true}},
+                    {"begin", "deliver ab", "deliver cd", "begin", "deliver e", "end"},
+                    {{2, kIoError}, {1, 0}}},
+        FailureCase{"PacedDeliveryFailureEndsTheJob",
+                    host::BufferedPrinter::kPaced,
+                    kReady,
+                    {kIoError},
+                    {{"abc"}, {"de"}, {"", true}},
+                    {"begin", "deliver abc", "begin", "deliver de", "end"},
+                    {{0, kIoError}, {2, 0}}}),
     test_names::CaseName());
 
 TEST(BufferedPrinterTest, AFailureAtTheLastIdlePointIsToldUntilAByteReportsIt) {
   ScriptedTarget target(8, kReady, {kReady, kIoError});
-  const std::string bytes = "abc";
-  const std::span<const std::uint8_t> run(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                          bytes.size());
-  ASSERT_EQ(target.printChars(0, run).accepted, 3u);
+  const CaseRun run("abc");
+  ASSERT_EQ(target.printChars(0, run.pieces()).accepted, 3u);
   target.onIdle();
   EXPECT_EQ(target.unreportedFailure(), "the printer target could not be written");
-  EXPECT_EQ(target.printChars(0, run).status, kIoError);
+  EXPECT_EQ(target.printChars(0, run.pieces()).status, kIoError);
   EXPECT_EQ(target.unreportedFailure(), "");
 }
 
@@ -192,10 +234,9 @@ TEST_P(WriteOutTest, HappensWhereTheCaseSays) {
     if (step.idle) {
       target.onIdle();
     } else {
-      const std::span<const std::uint8_t> bytes(
-          reinterpret_cast<const std::uint8_t*>(step.bytes.data()), step.bytes.size());
-      const platform::PrintedRun run = target.printChars(0, bytes);
-      EXPECT_EQ(run.accepted, bytes.size()) << "step " << i;
+      const CaseRun bytes(step.bytes);
+      const platform::PrintedRun run = target.printChars(0, bytes.pieces());
+      EXPECT_EQ(run.accepted, bytes.length()) << "step " << i;
       EXPECT_EQ(run.status, kReady) << "step " << i;
     }
     const std::vector<std::string> calls(target.log.begin() + static_cast<std::ptrdiff_t>(before),
@@ -229,6 +270,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      false,
                                      {"deliver cd\x0c", "deliver ef\x0c"}},
                                     {"", true, {"deliver g", "end"}}}},
+                      // A line and its line end come as two pieces of one run.
+                      WriteOutCase{"PiecesAreHeldAsOneRun",
+                                   16,
+                                   {{"\x0f|ab|\r\n", false, {"begin", "deliver \x0f"}},
+                                    {"cd|\x0c"
+                                     "ef|\r\n",
+                                     false,
+                                     {"deliver ab\r\ncd\x0c"}},
+                                    {"", true, {"deliver ef\r\n", "end"}}}},
+                      WriteOutCase{
+                          "APieceThatFillsTheBuffer",
+                          8,
+                          {{"abc|defghi|jk", false, {"begin", "deliver a", "deliver bcdefghi"}},
+                           {"", true, {"deliver jk", "end"}}}},
                       WriteOutCase{"AFullBuffer",
                                    8,
                                    {{kTwelve, false, {"begin", "deliver a", "deliver bcdefghi"}},
@@ -255,6 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"\x0c", false, {"deliver \x0c"}},
                                     {"", true, {"end"}},
                                     {"cd", false, {"begin", "deliver cd"}},
+                                    {"ef|\r\n", false, {"deliver ef", "deliver \r\n"}},
                                     {"", true, {"end"}}}}),
     test_names::CaseName());
 

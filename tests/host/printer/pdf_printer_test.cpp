@@ -39,11 +39,13 @@ class PdfPrinterTest : public ::testing::Test {
 
   // Sends the bytes; false when one is not taken.
   bool print(const std::vector<std::uint8_t>& bytes) {
-    const platform::PrintedRun run = printer->printChars(0, bytes);
+    const platform::PrintedRun run = printer->printChars(0, std::array{Bytes(bytes)});
     return run.accepted == bytes.size() && run.status == status::kReady;
   }
   // A single byte, as a run of one.
-  std::uint8_t printByte(std::uint8_t byte) { return printer->printChars(0, {&byte, 1}).status; }
+  std::uint8_t printByte(std::uint8_t byte) {
+    return printer->printChars(0, std::array{Bytes(&byte, 1)}).status;
+  }
 
   std::vector<std::filesystem::path> files() const {
     std::vector<std::filesystem::path> found;
@@ -206,7 +208,7 @@ TEST(PdfPrinterOpenTest, ADirectoryThatIsAFileLeavesLpt1WithoutAPort) {
   EXPECT_NE(printer->unavailableReason().find(file.string()), std::string::npos)
       << printer->unavailableReason();
   const std::uint8_t byte = 'A';
-  EXPECT_NE(printer->printChars(0, {&byte, 1}).status, status::kReady);
+  EXPECT_NE(printer->printChars(0, std::array{Bytes(&byte, 1)}).status, status::kReady);
 }
 
 // A closed temporary file under the name given.

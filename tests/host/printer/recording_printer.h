@@ -16,9 +16,8 @@ class RecordingPrinter final : public host::HostPrinter {
   std::uint8_t initialisePort(std::uint8_t number) override {
     return vm_.printer().initialisePort(number);
   }
-  platform::PrintedRun printChars(std::uint8_t number,
-                                  std::span<const std::uint8_t> bytes) override {
-    return vm_.printer().printChars(number, bytes);
+  platform::PrintedRun printChars(std::uint8_t number, platform::RunPieces pieces) override {
+    return vm_.printer().printChars(number, pieces);
   }
   void onIdle() override {}
   const std::string& printed() const { return vm_.printed(); }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_names.h"
@@ -224,6 +226,37 @@ TEST_F(FifoPrinterTest, NobodyReadingIsATimeOut) {
   const auto lines = sampleListing(2);
   EXPECT_EQ(printOnceAndIdle(*printer, lines), 0);
   EXPECT_EQ(drain(reader.get()), expectedBytes(lines));
+}
+
+// Pieces far larger than the pipe holds, so the writes end inside pieces and between them
+// while a reader takes the bytes as they come: they arrive whole and in order.
+TEST_F(FifoPrinterTest, ARunInPiecesLargerThanThePipeArrivesWholeAndInOrder) {
+  UniqueFd reader = openReader();
+  auto printer = openTarget(fifo.string());
+  ASSERT_TRUE(printer->portPresent(0));
+  std::vector<std::string> pieces{std::string(50'000, 'a'), "\r\n", std::string(1, 'b'),
+                                  std::string(100'003, 'c'), std::string(30'000, 'd')};
+  for (std::size_t i = 0; i < pieces[3].size(); i += 7) pieces[3][i] = 'C';
+  std::vector<Bytes> run;
+  std::string whole;
+  for (const std::string& piece : pieces) {
+    run.push_back(bytesOf(piece));
+    whole += piece;
+  }
+  std::string seen;
+  std::thread reading([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen.size() < whole.size() && std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{reader.get(), POLLIN, 0};
+      if (::poll(&readable, 1, 10) > 0) seen += drain(reader.get());
+    }
+  });
+  const platform::PrintedRun printed = printer->printChars(0, run);
+  reading.join();
+  EXPECT_EQ(printed.accepted, whole.size());
+  EXPECT_EQ(printed.status, platform::printer_status::kReady);
+  ASSERT_EQ(seen.size(), whole.size());
+  EXPECT_TRUE(seen == whole) << "the bytes arrived out of order";
 }
 
 TEST(DevicePrinterTest, WriteErrorIsADeviceFault) {
@@ -542,8 +575,7 @@ TEST_P(HeldBackTest, TheOtherEndHasSeenWhatTheCaseSays) {
   ASSERT_EQ(GetParam().seen.size(), kHeldBackRuns.size() + 1);
   for (std::size_t i = 0; i < kHeldBackRuns.size(); ++i) {
     const std::string& run = kHeldBackRuns[i];
-    const platform::PrintedRun printed = printer->printChars(
-        0, std::span(reinterpret_cast<const std::uint8_t*>(run.data()), run.size()));
+    const platform::PrintedRun printed = printer->printChars(0, std::array{bytesOf(run)});
     ASSERT_EQ(printed.accepted, run.size()) << "run " << i;
     EXPECT_EQ(look(), GetParam().seen[i]) << "run " << i;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -21,10 +22,10 @@ class LoggingPrinter final : public platform::Printer {
   explicit LoggingPrinter(Log& log) : log_(log) {}
   bool portPresent(std::uint8_t) override { return true; }
   std::uint8_t initialisePort(std::uint8_t) override { return platform::printer_status::kReady; }
-  platform::PrintedRun printChars(std::uint8_t printer,
-                                  std::span<const std::uint8_t> bytes) override {
-    log_.push_back("run " + std::string(bytes.begin(), bytes.end()) + " to " +
-                   std::to_string(printer));
+  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override {
+    std::string bytes;
+    for (Bytes piece : pieces) bytes.append(piece.begin(), piece.end());
+    log_.push_back("run " + bytes + " to " + std::to_string(printer));
     return {bytes.size() - 1, platform::printer_status::kTimeOut};
   }
 
@@ -69,7 +70,8 @@ class WatchedDevicesTest : public ::testing::Test {
   LoggingDisk disk{log};
   WatchedPrinter watchedPrinter{printer, events};
   WatchedDisk watchedDisk{disk, events};
-  const std::vector<std::uint8_t> bytes{'a', 'b', 'c'};
+  // A run in two pieces, which goes through as it is.
+  const std::array<Bytes, 2> bytes{bytesOf("ab"), bytesOf("c")};
 };
 
 TEST_F(WatchedDevicesTest, ARunGoesThroughWithItsResultAndCountsAsActivity) {

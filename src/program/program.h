@@ -35,17 +35,11 @@ class Program final : private ProgramParts, private ReportScreen {
   // Runs the whole program; returns how it ended once the end sequence is done.
   ExitKind run() { return runtime_.startRuntime(); }
 
-  // The instances, for the tests that look inside.
-  Runtime& runtime() { return runtime_; }
+  // The instances that tests look inside.
   TextStorage& storage() { return runtime_.storage(); }
   ErrorTrap& errorTrap() { return runtime_.errorTrap(); }
-  const BreakFlag& breakFlag() const { return runtime_.breakFlag(); }
   std::size_t driverStarts() const { return runtime_.driverStarts(); }
-  TextScreen& screen() { return screen_; }
-  Keyboard& keyboard() { return keyboard_; }
-  LineEntry& lineEntry() { return lineEntry_; }
   ChannelReader& channels() { return channels_; }
-  Driver& driver() { return driver_; }
 
  private:
   void startScreen() override;

@@ -16,6 +16,7 @@
 #include "devices/device_machine.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "platform/control_codes.h"
 
 namespace tarvelin::fuzz {
 namespace {

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(drives.addDriveOption("C=" + drive.string(), error));
   host::HostDisk disk(drives, host::LineEnds::Dos);
   const std::unique_ptr<host::HostPrinter> printer =
-      host::openHostPrinter(printerFile.string(), pdf::PrinterOptions{});
+      host::openHostPrinter({.target = printerFile.string()});
   FUZZ_CHECK(printer->unavailableReason().empty());
 
   std::vector<host::GivenName> names;

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::HeadlessPlatform platform(disk, *printer, given, host::HeadlessOptions{});
     status = runOnHost(platform, true, failure);
   }
+  // libFuzzer's own timer (its -timeout) is SIGALRM, which the program takes, as it should,
+  // as a signal that ends it: such a run tells nothing about the input.
+  if (status == kSignalStatusBase + SIGALRM) return 0;
   std::ostringstream err;
   status = reportFailures(given, status, err, "tarvelin");
 

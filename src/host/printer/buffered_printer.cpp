@@ -44,23 +44,28 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, platform:
     if (refusesByte(run.status)) jobOpen_ = false;
     return run;
   }
-  // The pieces are copied in as they fit, and the bytes copied are looked at once, for the
-  // bytes that let the buffer go, whenever the buffer is full and after the last piece.
+  // The pieces are copied in as far as the buffer has room, and the bytes copied are looked
+  // at once for those that let the buffer go, until the whole run is in.
   Release release{firstOfJob, held_, 0};
   std::size_t copied = 0;
-  for (Bytes piece : pieces) {
-    while (!piece.empty()) {
+  std::size_t next = 0;  // the piece being copied, of which `offset` bytes are in
+  std::size_t offset = 0;
+  while (true) {
+    while (next < pieces.size() && held_ < bufferBytes_) {
+      const Bytes piece = pieces[next].subspan(offset);
       const std::size_t part = std::min(piece.size(), bufferBytes_ - held_);
       std::copy_n(piece.data(), part, buffer_.begin() + static_cast<std::ptrdiff_t>(held_));
       held_ += part;
       copied += part;
-      piece = piece.subspan(part);
-      if (held_ == bufferBytes_ && !letGo(release))
-        return {copied - release.after - 1, release.status};
+      offset += part;
+      if (offset == pieces[next].size()) {
+        ++next;
+        offset = 0;
+      }
     }
+    if (!letGo(release)) return {copied - release.after - 1, release.status};
+    if (next == pieces.size()) return {copied, kReady};
   }
-  if (!letGo(release)) return {copied - release.after - 1, release.status};
-  return {copied, kReady};
 }
 
 bool BufferedPrinter::letGo(Release& release) {

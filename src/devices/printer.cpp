@@ -88,11 +88,11 @@ PrintPosition PrinterOutput::printPosition() const {
 
 void PrinterOutput::send(DeviceEntry& entry, Bytes part, ItemEnd end) {
   const std::array<Bytes, 2> pieces{part, kLineEnd};
-  const platform::RunPieces run = std::span(pieces).first(end == ItemEnd::LineEnd ? 2 : 1);
-  const platform::PrintedRun sent =
-      printer_.printChars(printerNumber(devices_.printerTarget().device), run);
-  if (sent.accepted == platform::runLength(run)) {
-    entry.column = end == ItemEnd::LineEnd ? 0 : columnAfter(part, entry.column);
+  const bool endsLine = end == ItemEnd::LineEnd;
+  const platform::PrintedRun sent = printer_.printChars(
+      printerNumber(devices_.printerTarget().device), std::span(pieces).first(endsLine ? 2 : 1));
+  if (sent.accepted == part.size() + (endsLine ? kLineEnd.size() : 0)) {
+    entry.column = endsLine ? 0 : columnAfter(part, entry.column);
     return;
   }
   // The column counts only what the printer took, so after a failure it still counts what is

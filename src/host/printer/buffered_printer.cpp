@@ -30,45 +30,76 @@ std::uint8_t BufferedPrinter::openJob() {
 }
 
 platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, platform::RunPieces pieces) {
-  if (platform::runLength(pieces) == 0) return {0, kReady};
-  if (printer != kLpt1) return {0, kIoError | kTimeOut};
-  if (heldFailure_ != 0) return {0, takeHeldFailure()};
-  bool firstOfJob = !jobOpen_;
-  if (const std::uint8_t begun = openJob(); refusesByte(begun)) return {0, begun};
+  // A held failure and the beginning of a job only arise while no job is open; with one open
+  // on LPT1, a run without bytes adds nothing and is refused nothing.
+  const bool firstOfJob = !jobOpen_;
+  if (firstOfJob || printer != kLpt1) {
+    if (platform::runLength(pieces) == 0) return {0, kReady};
+    if (printer != kLpt1) return {0, kIoError | kTimeOut};
+    if (heldFailure_ != 0) return {0, takeHeldFailure()};
+    if (const std::uint8_t begun = openJob(); refusesByte(begun)) return {0, begun};
+  }
   if (paced_) {
     const platform::PrintedRun run = deliverRun(pieces);
     if (refusesByte(run.status)) jobOpen_ = false;
     return run;
   }
-  platform::PrintedRun run{0, kReady};
-  for (Bytes piece : pieces) {
-    if (!hold(piece, firstOfJob, run)) break;
+  // The pieces are copied in as far as the buffer has room, and the bytes copied are looked
+  // at once for those that let the buffer go, until the whole run is in.
+  Release release{firstOfJob, held_, 0};
+  std::size_t copied = 0;
+  std::size_t next = 0;  // the piece being copied, of which `offset` bytes are in
+  std::size_t offset = 0;
+  while (true) {
+    while (next < pieces.size() && held_ < bufferBytes_) {
+      const Bytes piece = pieces[next].subspan(offset);
+      const std::size_t part = std::min(piece.size(), bufferBytes_ - held_);
+      std::copy_n(piece.data(), part, buffer_.begin() + static_cast<std::ptrdiff_t>(held_));
+      held_ += part;
+      copied += part;
+      offset += part;
+      if (offset == pieces[next].size()) {
+        ++next;
+        offset = 0;
+      }
+    }
+    if (!letGo(release)) return {copied - release.after - 1, release.status};
+    if (next == pieces.size()) return {copied, kReady};
   }
-  return run;
 }
 
-bool BufferedPrinter::hold(Bytes piece, bool& firstOfJob, platform::PrintedRun& run) {
-  while (!piece.empty()) {
-    // The bytes up to the one that lets the buffer go, that one included. A failed delivery
-    // is reported at that byte, which counts as refused; the job has ended with it.
-    Bytes part = piece.first(firstOfJob ? 1 : std::min(piece.size(), bufferBytes_ - held_));
-    if (const void* formFeed = std::memchr(part.data(), kFormFeed, part.size())) {
-      part = part.first(
-          static_cast<std::size_t>(static_cast<const std::uint8_t*>(formFeed) - part.data()) + 1);
+bool BufferedPrinter::letGo(Release& release) {
+  while (true) {
+    std::size_t through = 0;
+    const std::span<const std::uint8_t> unseen =
+        std::span(buffer_).first(held_).subspan(release.searchFrom);
+    if (release.firstOfJob) {
+      through = 1;
+    } else if (const void* formFeed = std::memchr(unseen.data(), kFormFeed, unseen.size())) {
+      through =
+          static_cast<std::size_t>(static_cast<const std::uint8_t*>(formFeed) - buffer_.data()) + 1;
+    } else if (held_ == bufferBytes_) {
+      through = held_;
+    } else {
+      release.searchFrom = held_;
+      return true;
     }
-    std::copy(part.begin(), part.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(held_));
-    held_ += part.size();
-    const bool letGo = firstOfJob || part.back() == kFormFeed || held_ == bufferBytes_;
-    firstOfJob = false;
-    run.status = letGo ? flush() : kReady;
-    if (refusesByte(run.status)) {
-      run.accepted += part.size() - 1;
+    release.firstOfJob = false;
+    const std::uint8_t status = deliver(std::span(buffer_).first(through));
+    if (refusesByte(status)) {
+      // The job has ended with the failure, so nothing of it stays held.
+      release.status = status;
+      release.after = held_ - through;
+      held_ = 0;
+      jobOpen_ = false;
       return false;
     }
-    run.accepted += part.size();
-    piece = piece.subspan(part.size());
+    // What came after the byte that let the buffer go has not been looked at yet.
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(through),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(held_), buffer_.begin());
+    held_ -= through;
+    release.searchFrom = 0;
   }
-  return true;
 }
 
 platform::PrintedRun BufferedPrinter::deliverRun(platform::RunPieces pieces) {

@@ -54,10 +54,21 @@ class BufferedPrinter : public HostPrinter {
   virtual platform::PrintedRun deliverRun(platform::RunPieces pieces);
 
  private:
+  // Where a run stands in letting the buffer go: whether the next delivery is the first of
+  // its job, from where the held bytes are still to be looked at for a form feed, and, once a
+  // delivery failed, its status and how many held bytes came after the byte it was refused at.
+  struct Release {
+    bool firstOfJob;
+    std::size_t searchFrom;
+    std::size_t after;
+    std::uint8_t status = platform::printer_status::kReady;
+  };
+
   std::uint8_t flush();
-  // Holds `piece`, letting the buffer go where the rules say; adds what the printer took to
-  // `run` and says whether it took the whole piece.
-  bool hold(Bytes piece, bool& firstOfJob, platform::PrintedRun& run);
+  // Lets the held bytes go where the rules say: the first byte of a job alone, everything up
+  // to each form feed, and a full buffer. False when a delivery failed; the job has then
+  // ended and nothing is held.
+  bool letGo(Release& release);
   // Opens a job unless one is open; the ready status or the status of the failure.
   std::uint8_t openJob();
   std::uint8_t takeHeldFailure();

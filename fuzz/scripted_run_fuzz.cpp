@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string failure;
   {
     host::HeadlessPlatform platform(disk, *printer, given, host::HeadlessOptions{});
-    status = runOnHost(platform, true, failure);
+    status = runOnHost(platform, Answers::Given, failure);
   }
   // libFuzzer's own timer (its -timeout) is SIGALRM, which the program takes, as it should,
   // as a signal that ends it: such a run tells nothing about the input.

@@ -92,9 +92,9 @@ std::string applyDriveOptions(const host::HostOptions& options, host::DriveMap& 
 
 // Runs the program on `platform` and then gives the platform back; the exit status.
 template <typename HostMachine>
-int runProgram(HostMachine& platform, bool names) {
+int runProgram(HostMachine& platform, tarvelin::Answers answers) {
   std::string failure;
-  const int status = tarvelin::runOnHost(platform, names, failure);
+  const int status = tarvelin::runOnHost(platform, answers, failure);
   if (!failure.empty()) std::cerr << kProgram << ": internal failure: " << failure << "\n";
   return status;
 }
@@ -103,7 +103,8 @@ int runProgram(HostMachine& platform, bool names) {
 int runOnTerminal(const host::HostOptions& options, host::HostDisk& disk,
                   host::HostPrinter& printer, host::GivenNames* names) {
   host::HostPlatform platform(disk, printer, options.terminal, names);
-  return runProgram(platform, names != nullptr);
+  return runProgram(platform,
+                    names != nullptr ? tarvelin::Answers::Given : tarvelin::Answers::Typed);
 }
 
 // Lists the FILEs on the headless platform; the exit status.
@@ -113,7 +114,7 @@ int runHeadless(const host::HostOptions& options, host::GivenNames& names, host:
   if (options.terminal.videoMode) headless.videoMode = *options.terminal.videoMode;
   headless.showProgress = ::isatty(STDERR_FILENO) != 0;
   host::HeadlessPlatform platform(disk, printer, names, headless);
-  return runProgram(platform, true);
+  return runProgram(platform, tarvelin::Answers::Given);
 }
 
 // The program from its command line to its exit status; what it cannot start with (too few

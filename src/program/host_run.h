@@ -5,6 +5,7 @@
 // given), run, and the platform given back; and the exit status a script sees, with the line
 // on standard error for each FILE that did not give its whole listing.
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -23,15 +24,18 @@ using host::kInternalStatus;
 using host::kListingFailedStatus;
 using host::kSignalStatusBase;
 
+// Where the prompt's answers come from: typed by the user, or given whole by the platform,
+// which then also hears the listing events.
+enum class Answers : std::uint8_t { Typed, Given };
+
 // Runs the program on `platform` and then gives the platform back; the exit status, and in
-// `failure` what went wrong inside when that is kInternalStatus. With `givenNames`, the
-// program hears the platform's listing events and takes its answers.
+// `failure` what went wrong inside when that is kInternalStatus.
 template <typename HostMachine>
-int runOnHost(HostMachine& platform, bool givenNames, std::string& failure) {
+int runOnHost(HostMachine& platform, Answers answers, std::string& failure) {
   int status = 0;
   try {
     std::optional<Program> program;
-    if (givenNames) {
+    if (answers == Answers::Given) {
       program.emplace(platform, RuntimeOptions{}, platform.listingEvents(),
                       &platform.givenAnswers());
     } else {

@@ -211,7 +211,7 @@ std::optional<CupsQueueState> CupsQueue::queryState() {
 std::uint8_t CupsQueue::statusBeforeJob() {
   startWaiting();
   const std::optional<CupsQueueState> state = queryState();
-  if (state) return statusFromQueueState(*state, false);
+  if (state) return statusFromQueueState(*state, QueueAsked::BeforeJob);
   return wait_->gaveUp ? kTimeOut : kIoError;
 }
 
@@ -296,7 +296,7 @@ std::uint8_t CupsQueue::refused() {
   }
   const std::optional<CupsQueueState> state = queryState();
   if (wait_->gaveUp) return kTimeOut;
-  return statusFromQueueState(state.value_or(CupsQueueState{}), true);
+  return statusFromQueueState(state.value_or(CupsQueueState{}), QueueAsked::AfterRefusal);
 }
 
 std::optional<CupsQueue> findCupsQueue(std::string_view name, const std::string& soname,

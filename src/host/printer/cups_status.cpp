@@ -31,7 +31,7 @@ bool hasReason(std::string_view reasons, std::string_view keyword) {
 
 }  // namespace
 
-std::uint8_t statusFromQueueState(const CupsQueueState& state, bool refused) {
+std::uint8_t statusFromQueueState(const CupsQueueState& state, QueueAsked when) {
   // CUPS leaves a media reason behind after the paper was put in and the queue enabled
   // again; only a queue that is busy or stopped is still waiting for paper.
   const bool waitsForPaper =
@@ -44,7 +44,7 @@ std::uint8_t statusFromQueueState(const CupsQueueState& state, bool refused) {
       hasReason(state.reasons, "paused") || hasReason(state.reasons, "offline")) {
     return kTimeOut;
   }
-  return refused ? kIoError : kReady;
+  return when == QueueAsked::AfterRefusal ? kIoError : kReady;
 }
 
 }  // namespace tarvelin::host

@@ -22,8 +22,9 @@ struct CupsQueueState {
 // processing or stopped is out of paper and wins over everything else, since a queue that
 // ran out of paper is stopped and paused as well; on an idle queue it is a leftover and does
 // not count. A stopped, paused or offline queue, or one that accepts no jobs, is a time-out. When
-// CUPS has just refused a request (`refused`) and nothing of that explains it, the refusal is an
-// I/O error. Otherwise the queue is ready.
-std::uint8_t statusFromQueueState(const CupsQueueState& state, bool refused);
+// CUPS has just refused a request and nothing of that explains it, the refusal is an I/O error.
+// Otherwise the queue is ready.
+enum class QueueAsked : std::uint8_t { BeforeJob, AfterRefusal };
+std::uint8_t statusFromQueueState(const CupsQueueState& state, QueueAsked when);
 
 }  // namespace tarvelin::host

@@ -75,7 +75,7 @@ std::optional<JobFile> JobFile::createTemporary(const std::filesystem::path& dir
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  return JobFile(std::move(name), fd, true);
+  return JobFile(std::move(name), fd, Naming::Temporary);
 }
 
 bool JobFile::publish(std::string_view name, std::string_view stamp, std::string& error) {
@@ -104,7 +104,7 @@ std::optional<JobFile> JobFile::replace(const std::filesystem::path& path, std::
     error = "cannot create " + path.string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  return JobFile(path, fd, false);
+  return JobFile(path, fd, Naming::Final);
 }
 
 bool JobFile::write(const unsigned char* bytes, std::size_t length) {

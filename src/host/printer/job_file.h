@@ -42,8 +42,13 @@ class JobFile {
   bool publish(std::string_view name, std::string_view stamp, std::string& error);
 
  private:
-  JobFile(std::filesystem::path path, int fd, bool temporary)
-      : path_(std::move(path)), fd_(fd), regular_(isRegular(fd)), temporary_(temporary) {}
+  // Whether the file still has the temporary name it was made under, or the one it keeps.
+  enum class Naming : std::uint8_t { Temporary, Final };
+  JobFile(std::filesystem::path path, int fd, Naming naming)
+      : path_(std::move(path)),
+        fd_(fd),
+        regular_(isRegular(fd)),
+        temporary_(naming == Naming::Temporary) {}
   static bool isRegular(int fd);
   void discardTemporary();
 

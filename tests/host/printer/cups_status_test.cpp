@@ -15,7 +15,7 @@ using host::CupsQueueState;
 struct QueueCase {
   std::string label;
   CupsQueueState state;
-  bool refused;
+  host::QueueAsked asked;
   std::uint8_t status;
 };
 
@@ -27,7 +27,7 @@ class CupsStatusTest : public ::testing::TestWithParam<QueueCase> {};
 
 TEST_P(CupsStatusTest, QueueStateBecomesTheStatusBits) {
   const QueueCase& c = GetParam();
-  EXPECT_EQ(host::statusFromQueueState(c.state, c.refused), c.status);
+  EXPECT_EQ(host::statusFromQueueState(c.state, c.asked), c.status);
 }
 
 constexpr int kIdle = 3;
@@ -37,58 +37,62 @@ constexpr std::uint8_t kReady = platform::printer_status::kReady;
 constexpr std::uint8_t kPaper = platform::printer_status::kPaperOut;
 constexpr std::uint8_t kTimeOut = platform::printer_status::kTimeOut;
 constexpr std::uint8_t kFault = platform::printer_status::kIoError;
+constexpr host::QueueAsked kBeforeJob = host::QueueAsked::BeforeJob;
+constexpr host::QueueAsked kAfterRefusal = host::QueueAsked::AfterRefusal;
 
 INSTANTIATE_TEST_SUITE_P(
     States, CupsStatusTest,
     ::testing::Values(
-        QueueCase{"IdleQueue", {kIdle, "none", true}, false, kReady},
-        QueueCase{"BusyQueue", {kProcessing, "none", true}, false, kReady},
-        QueueCase{"RefusedWithoutCause", {kIdle, "none", true}, true, kFault},
+        QueueCase{"IdleQueue", {kIdle, "none", true}, kBeforeJob, kReady},
+        QueueCase{"BusyQueue", {kProcessing, "none", true}, kBeforeJob, kReady},
+        QueueCase{"RefusedWithoutCause", {kIdle, "none", true}, kAfterRefusal, kFault},
         QueueCase{"MediaEmptyErrorWhileProcessing",
                   {kProcessing, "media-empty-error", true},
-                  false,
+                  kBeforeJob,
                   kPaper},
         QueueCase{"MediaEmptyReportWhileProcessing",
                   {kProcessing, "media-empty-report", true},
-                  false,
+                  kBeforeJob,
                   kPaper},
-        QueueCase{"MediaNeededWhileStopped", {kStopped, "media-needed", true}, false, kPaper},
+        QueueCase{"MediaNeededWhileStopped", {kStopped, "media-needed", true}, kBeforeJob, kPaper},
         QueueCase{"MediaEmptyWarningStillPrints",
                   {kProcessing, "media-empty-warning", true},
-                  false,
+                  kBeforeJob,
                   kReady},
         QueueCase{"MediaEmptyWinsOverStopped",
                   {kStopped, "media-empty-error,paused", true},
-                  false,
+                  kBeforeJob,
                   kPaper},
         QueueCase{"MediaEmptyWinsOverRefusal",
                   {kProcessing, "paused, media-needed-error", false},
-                  true,
+                  kAfterRefusal,
                   kPaper},
         QueueCase{"StaleMediaEmptyOnAnIdleQueuePrints",
                   {kIdle, "media-empty-error", true},
-                  false,
+                  kBeforeJob,
                   kReady},
         QueueCase{"StaleMediaNeededOnAnIdleQueuePrints",
                   {kIdle, "media-needed-report", true},
-                  false,
+                  kBeforeJob,
                   kReady},
         QueueCase{"StaleMediaEmptyOnAnIdleRejectingQueueIsATimeOut",
                   {kIdle, "media-empty-error", false},
-                  false,
+                  kBeforeJob,
                   kTimeOut},
         QueueCase{"StaleMediaEmptyOnAnIdleQueueThatRefusedIsAFault",
                   {kIdle, "media-empty-error", true},
-                  true,
+                  kAfterRefusal,
                   kFault},
-        QueueCase{"Stopped", {kStopped, "none", true}, false, kTimeOut},
-        QueueCase{"Paused", {kIdle, "paused", true}, false, kTimeOut},
-        QueueCase{"Offline", {kProcessing, "offline-report", true}, false, kTimeOut},
-        QueueCase{"NotAccepting", {kIdle, "none", false}, false, kTimeOut},
-        QueueCase{"NotAcceptingAndRefused", {kIdle, "none", false}, true, kTimeOut},
-        QueueCase{"OtherReasonIsNoFault", {kIdle, "toner-low-warning", true}, false, kReady},
-        QueueCase{
-            "KeywordMustBeWhole", {kProcessing, "media-empty-tray-2-error", true}, false, kReady}),
+        QueueCase{"Stopped", {kStopped, "none", true}, kBeforeJob, kTimeOut},
+        QueueCase{"Paused", {kIdle, "paused", true}, kBeforeJob, kTimeOut},
+        QueueCase{"Offline", {kProcessing, "offline-report", true}, kBeforeJob, kTimeOut},
+        QueueCase{"NotAccepting", {kIdle, "none", false}, kBeforeJob, kTimeOut},
+        QueueCase{"NotAcceptingAndRefused", {kIdle, "none", false}, kAfterRefusal, kTimeOut},
+        QueueCase{"OtherReasonIsNoFault", {kIdle, "toner-low-warning", true}, kBeforeJob, kReady},
+        QueueCase{"KeywordMustBeWhole",
+                  {kProcessing, "media-empty-tray-2-error", true},
+                  kBeforeJob,
+                  kReady}),
     [](const auto& test) { return test.param.label; });
 
 }  // namespace

@@ -126,7 +126,8 @@ void ChannelReader::readRecord(Channel& channel) {
   // The platform fills the whole buffer, the zero bytes after the end of a partial last
   // record included, so nothing of the record before can show through.
   const platform::RecordRead result =
-      disk_.readRecord(channel.file, channel.nextRecord, buffer.bytes);
+      disk_.readRecord(channel.file, channel.nextRecord,
+                       std::span<std::uint8_t, kRecordSize>(buffer.bytes.data(), kRecordSize));
   ++channel.nextRecord;
   if (result == platform::RecordRead::Whole || result == platform::RecordRead::Partial) {
     buffer.remainingCount = kFullRecord;
@@ -139,7 +140,7 @@ Bytes ChannelReader::pendingBytes(Channel& channel) {
   requireDiskFile(channel);
   RecordBuffer& buffer = channel.buffer;
   if (buffer.remainingCount == 0 && buffer.validCount != 0) readRecord(channel);
-  return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount);
+  return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount, buffer.remainingCount);
 }
 
 void ChannelReader::consumeBytes(Channel& channel, std::size_t count) {

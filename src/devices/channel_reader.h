@@ -25,7 +25,9 @@ inline constexpr std::size_t kRecordSize = platform::kRecordBytes;
 enum class ChannelMode : std::uint8_t { Input };
 
 struct RecordBuffer {
-  std::array<std::uint8_t, kRecordSize> bytes{};
+  // The record, then a zero byte that nothing overwrites: the zero byte has a rule of its own
+  // for the line reader, so its search for such bytes needs no count to stop at the end.
+  std::array<std::uint8_t, kRecordSize + 1> bytes{};
   std::uint8_t validCount = 0;      // 128 while a record is held, 0 once the data has ended
   std::uint8_t remainingCount = 0;  // bytes not yet consumed; the next is at 128 - this
 };
@@ -63,7 +65,8 @@ class ChannelReader {
   std::optional<std::uint8_t> readByte(Channel& channel);
   void unreadByte(Channel& channel);
   // The bytes of a disk Channel's record buffer not yet consumed; when the buffer is used up,
-  // the next record is read first, as readByte reads it. Empty once the data has ended.
+  // the next record is read first, as readByte reads it. Empty once the data has ended. A zero
+  // byte follows them, the buffer's last.
   Bytes pendingBytes(Channel& channel);
   // Consumes the first `count` of pendingBytes, as that many readByte calls would. They must
   // hold no end byte, since reading one ends the data.

@@ -76,7 +76,11 @@ class ChannelReader {
   void readRecord(Channel& channel);
   // Raises for a Channel that is no disk file: 68 when its device is not available, else 5
   // "Illegal function call".
-  void requireDiskFile(const Channel& channel) const;
+  void requireDiskFile(const Channel& channel) const {
+    // A disk file is always available, so only a device Channel has anything to check.
+    if (channel.device != DeviceId::DiskFile) refuseDevice(channel);
+  }
+  [[noreturn]] void refuseDevice(const Channel& channel) const;
   // Raises 52 "Bad file number" when no Channel has the number.
   Channel& requireChannel(ChannelNumber number);
 
@@ -86,5 +90,16 @@ class ChannelReader {
   // input selection can point at one.
   std::pmr::forward_list<Channel> channels_;
 };
+
+inline Bytes ChannelReader::pendingBytes(Channel& channel) {
+  requireDiskFile(channel);
+  RecordBuffer& buffer = channel.buffer;
+  if (buffer.remainingCount == 0 && buffer.validCount != 0) readRecord(channel);
+  return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount, buffer.remainingCount);
+}
+
+inline void ChannelReader::consumeBytes(Channel& channel, std::size_t count) {
+  channel.buffer.remainingCount = static_cast<std::uint8_t>(channel.buffer.remainingCount - count);
+}
 
 }  // namespace tarvelin

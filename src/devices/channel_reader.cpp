@@ -108,9 +108,7 @@ std::size_t ChannelReader::openChannels() const {
   return static_cast<std::size_t>(std::distance(channels_.begin(), channels_.end()));
 }
 
-void ChannelReader::requireDiskFile(const Channel& channel) const {
-  // A disk file is always available, so only a device Channel has anything to check.
-  if (channel.device == DeviceId::DiskFile) return;
+void ChannelReader::refuseDevice(const Channel& channel) const {
   devices_.requireAvailable(channel.device);
   // This program reads no keyboard Channel byte by byte: its one reader of lines works on
   // disk files only.
@@ -126,24 +124,14 @@ void ChannelReader::readRecord(Channel& channel) {
   // The platform fills the whole buffer, the zero bytes after the end of a partial last
   // record included, so nothing of the record before can show through.
   const platform::RecordRead result =
-      disk_.readRecord(channel.file, channel.nextRecord, buffer.bytes);
+      disk_.readRecord(channel.file, channel.nextRecord,
+                       std::span<std::uint8_t, kRecordSize>(buffer.bytes.data(), kRecordSize));
   ++channel.nextRecord;
   if (result == platform::RecordRead::Whole || result == platform::RecordRead::Partial) {
     buffer.remainingCount = kFullRecord;
   } else {
     endData(buffer);
   }
-}
-
-Bytes ChannelReader::pendingBytes(Channel& channel) {
-  requireDiskFile(channel);
-  RecordBuffer& buffer = channel.buffer;
-  if (buffer.remainingCount == 0 && buffer.validCount != 0) readRecord(channel);
-  return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount);
-}
-
-void ChannelReader::consumeBytes(Channel& channel, std::size_t count) {
-  channel.buffer.remainingCount = static_cast<std::uint8_t>(channel.buffer.remainingCount - count);
 }
 
 std::optional<std::uint8_t> ChannelReader::readByte(Channel& channel) {

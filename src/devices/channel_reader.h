@@ -25,7 +25,9 @@ inline constexpr std::size_t kRecordSize = platform::kRecordBytes;
 enum class ChannelMode : std::uint8_t { Input };
 
 struct RecordBuffer {
-  std::array<std::uint8_t, kRecordSize> bytes{};
+  // The record, then a zero byte that nothing overwrites: the zero byte has a rule of its own
+  // for the line reader, so its search for such bytes needs no count to stop at the end.
+  std::array<std::uint8_t, kRecordSize + 1> bytes{};
   std::uint8_t validCount = 0;      // 128 while a record is held, 0 once the data has ended
   std::uint8_t remainingCount = 0;  // bytes not yet consumed; the next is at 128 - this
 };
@@ -63,7 +65,8 @@ class ChannelReader {
   std::optional<std::uint8_t> readByte(Channel& channel);
   void unreadByte(Channel& channel);
   // The bytes of a disk Channel's record buffer not yet consumed; when the buffer is used up,
-  // the next record is read first, as readByte reads it. Empty once the data has ended.
+  // the next record is read first, as readByte reads it. Empty once the data has ended. A zero
+  // byte follows them, the buffer's last.
   Bytes pendingBytes(Channel& channel);
   // Consumes the first `count` of pendingBytes, as that many readByte calls would. They must
   // hold no end byte, since reading one ends the data.
@@ -73,7 +76,11 @@ class ChannelReader {
   void readRecord(Channel& channel);
   // Raises for a Channel that is no disk file: 68 when its device is not available, else 5
   // "Illegal function call".
-  void requireDiskFile(const Channel& channel) const;
+  void requireDiskFile(const Channel& channel) const {
+    // A disk file is always available, so only a device Channel has anything to check.
+    if (channel.device != DeviceId::DiskFile) refuseDevice(channel);
+  }
+  [[noreturn]] void refuseDevice(const Channel& channel) const;
   // Raises 52 "Bad file number" when no Channel has the number.
   Channel& requireChannel(ChannelNumber number);
 
@@ -83,5 +90,16 @@ class ChannelReader {
   // input selection can point at one.
   std::pmr::forward_list<Channel> channels_;
 };
+
+inline Bytes ChannelReader::pendingBytes(Channel& channel) {
+  requireDiskFile(channel);
+  RecordBuffer& buffer = channel.buffer;
+  if (buffer.remainingCount == 0 && buffer.validCount != 0) readRecord(channel);
+  return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount, buffer.remainingCount);
+}
+
+inline void ChannelReader::consumeBytes(Channel& channel, std::size_t count) {
+  channel.buffer.remainingCount = static_cast<std::uint8_t>(channel.buffer.remainingCount - count);
+}
 
 }  // namespace tarvelin

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
 #include "platform/control_codes.h"
@@ -15,19 +14,19 @@ namespace {
 
 namespace control = platform::control;
 
-// The bytes that do more than join the line, all of them control codes: CR, LF, the zero
-// byte, and the end byte that ends the data. Other control codes, such as a tab or a form
-// feed, join the line like any byte.
-constexpr bool hasOwnRule(std::uint8_t byte) {
-  return control::isControl(byte) &&
-         (byte == control::kCarriageReturn || byte == control::kLineFeed ||
-          byte == control::kNull || byte == control::kEndOfFile);
-}
+// The bytes that do more than join the line, as a C string: CR, LF and the end byte that
+// ends the data, and the zero byte, which ends the string. Other control codes, such as a tab
+// or a form feed, join the line like any byte.
+constexpr char kOwnRuleBytes[] = {static_cast<char>(control::kCarriageReturn),
+                                  static_cast<char>(control::kLineFeed),
+                                  static_cast<char>(control::kEndOfFile), '\0'};
 
-// How many bytes lead `bytes` before the first with a rule of its own.
-std::size_t ordinaryRun(Bytes bytes) {
-  return static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), hasOwnRule) -
-                                  bytes.begin());
+// How many bytes lead `pending` before the first with a rule of its own, at most `limit`.
+// The zero byte that follows the pending bytes of a record buffer has a rule of its own, so
+// the search ends there at the latest.
+std::size_t ordinaryRun(Bytes pending, std::size_t limit) {
+  return std::min(std::strcspn(reinterpret_cast<const char*>(pending.data()), kOwnRuleBytes),
+                  limit);
 }
 
 }  // namespace
@@ -64,29 +63,41 @@ TextValue LineReader::readLine() {
     // Bytes without a rule of their own join the line as they stand in the record buffer.
     // The rest of a long line stays unread and begins the next line.
     const Bytes pending = channels_.pendingBytes(channel);
-    const Bytes room = pending.first(std::min(pending.size(), line.size() - length));
-    const std::size_t run = ordinaryRun(room);
+    const std::size_t run = ordinaryRun(pending, line.size() - length);
     if (run != 0) {
-      std::memcpy(line.data() + length, room.data(), run);
-      channels_.consumeBytes(channel, run);
+      std::memcpy(line.data() + length, pending.data(), run);
       length += run;
       taken = true;
       afterLineFeed = false;
-      // The buffer is used up and is refilled, or the line is full.
-      if (run == room.size()) continue;
+    }
+    if (run == pending.size() || length == line.size()) {
+      channels_.consumeBytes(channel, run);
+      // Nothing pending once the buffer is refilled: the data has ended.
+      if (pending.empty()) {
+        if (!taken) raiseError(error::kInputPastEnd);
+        break;
+      }
+      continue;
     }
 
-    // A byte with a rule of its own, or the end of the data.
-    const std::optional<std::uint8_t> next = channels_.readByte(channel);
-    if (!next) {
+    // A byte with a rule of its own.
+    const std::uint8_t byte = pending[run];
+    if (byte == control::kEndOfFile) {
+      channels_.consumeBytes(channel, run);
+      // Read, the end byte ends the data for good.
+      channels_.readByte(channel);
       if (!taken) raiseError(error::kInputPastEnd);
       break;
     }
     taken = true;
-    const std::uint8_t byte = *next;
+    channels_.consumeBytes(channel, run + 1);
     if (byte == control::kCarriageReturn && !afterLineFeed) {
-      const std::optional<std::uint8_t> following = channels_.readByte(channel);
-      if (following && *following != control::kLineFeed) channels_.unreadByte(channel);
+      // An LF right after the CR goes with it; any other byte begins the next line, and an
+      // end byte there ends the data at the next read.
+      const Bytes following = channels_.pendingBytes(channel);
+      if (!following.empty() && following.front() == control::kLineFeed) {
+        channels_.consumeBytes(channel, 1);
+      }
       break;
     }
     afterLineFeed = byte == control::kLineFeed;

@@ -128,7 +128,7 @@ bool HeadlessPlatform::keyAvailable() {
     abortGiven_ = true;
     return true;
   }
-  showProgress();
+  if (options_.showProgress) showProgress();
   return false;
 }
 
@@ -173,7 +173,7 @@ void HeadlessPlatform::closeFile(platform::FileHandle file) {
 
 void HeadlessPlatform::showProgress() {
   const GivenName* listed = names_.listed();
-  if (!options_.showProgress || listed == nullptr) return;
+  if (listed == nullptr) return;
   const std::chrono::nanoseconds now = clock_.coarseNow();
   if (progressShown_ && now - lastProgress_ < kProgressInterval) return;
   lastProgress_ = now;

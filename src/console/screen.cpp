@@ -108,11 +108,10 @@ void TextScreen::sendCursor() {
 }
 
 void TextScreen::putScreenChar(std::uint8_t code) {
-  writeCodes(Bytes(&code, 1), kPutActions);
-  showCursorPosition();
+  writeCodes(Bytes(&code, 1), kPutActions, ItemEnd::Stay);
 }
 
-void TextScreen::writeCodes(Bytes codes, const CodeActions& actions) {
+void TextScreen::writeCodes(Bytes codes, const CodeActions& actions, ItemEnd itemEnd) {
   const std::uint8_t* next = codes.data();
   const std::uint8_t* const end = next + codes.size();
   while (next != end) {
@@ -130,6 +129,10 @@ void TextScreen::writeCodes(Bytes codes, const CodeActions& actions) {
       next = action + 1;
     }
   }
+  // The line end of the screen is a carriage return through writeScreenChar: the new-line
+  // step.
+  if (itemEnd == ItemEnd::LineEnd) newLine();
+  showCursorPosition();
 }
 
 void TextScreen::showCursorPosition() {
@@ -227,16 +230,11 @@ void TextScreen::writeScreenChar(std::uint8_t code) {
 }
 
 void TextScreen::writeScreenText(Bytes text) {
-  writeCodes(text, kWriteActions);
-  showCursorPosition();
+  writeCodes(text, kWriteActions, ItemEnd::Stay);
 }
 
 void TextScreen::printItem(Bytes text, ItemEnd end) {
-  writeCodes(text, kWriteActions);
-  // The line end of the screen is a carriage return through writeScreenChar, which acts on
-  // it as on a carriage return in a text.
-  if (end == ItemEnd::LineEnd) act(kCarriageReturn);
-  showCursorPosition();
+  writeCodes(text, kWriteActions, end);
 }
 
 void TextScreen::endScreenLine() {

@@ -75,9 +75,10 @@ class TextScreen final : public PrintTarget {
   void sendCursor();
   // Ends every way of writing: the display learns where the cursor is, unless it stands there.
   void showCursorPosition();
-  // The codes in turn. The codes up to the first with an action, or to the row's end, go to
-  // the display as one run, so a text without actions that ends on its row is a single run.
-  void writeCodes(Bytes codes, const CodeActions& actions);
+  // The codes in turn, then what `itemEnd` says; then the display learns where the cursor is.
+  // The codes up to the first with an action, or to the row's end, go to the display as one
+  // run, so a text without actions that ends on its row is a single run.
+  void writeCodes(Bytes codes, const CodeActions& actions, ItemEnd itemEnd);
   // Codes that only fill cells, from the cursor to at most the row's end.
   void writeCells(Bytes cells);
   // What a code with an action does to the screen and the cursor.

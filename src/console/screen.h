@@ -76,8 +76,8 @@ class TextScreen final : public PrintTarget {
   // Ends every way of writing: the display learns where the cursor is, unless it stands there.
   void showCursorPosition();
   // The codes in turn, then what `itemEnd` says; then the display learns where the cursor is.
-  // The codes up to the first with an action, or to the row's end, go to the display as one
-  // run, so a text without actions that ends on its row is a single run.
+  // The codes before the first with an action go to the display as one run for each row they
+  // fall on, so a text without actions that ends on its row is a single run.
   void writeCodes(Bytes codes, const CodeActions& actions, ItemEnd itemEnd);
   // Codes that only fill cells, from the cursor to at most the row's end.
   void writeCells(Bytes cells);

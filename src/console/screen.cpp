@@ -23,21 +23,22 @@ using platform::control::kFormFeed;
 using platform::control::kLineFeed;
 using platform::control::kTab;
 
-// The codes that fill the cell at the cursor, for putScreenChar; the others have an action.
-constexpr std::array<bool, 256> kFillsOneCell = [] {
-  std::array<bool, 256> table{};
-  table.fill(true);
+using CodeActions = std::array<bool, 256>;
+
+// Whether a code does something other than fill the cell at the cursor: for putScreenChar,
+// and for writeScreenChar, to which a tab is blanks up to the next stop.
+constexpr CodeActions kPutActions = [] {
+  CodeActions table{};
   for (std::uint8_t code :
        {kBell, kLineFeed, kFormFeed, kCarriageReturn, kCursorRight, kCursorLeft}) {
-    table[code] = false;
+    table[code] = true;
   }
   return table;
 }();
 
-// The same for writeScreenChar, to which a tab is blanks up to the next stop.
-constexpr std::array<bool, 256> kFillsOneCellBesideTabs = [] {
-  std::array<bool, 256> table = kFillsOneCell;
-  table[kTab] = false;
+constexpr CodeActions kWriteActions = [] {
+  CodeActions table = kPutActions;
+  table[kTab] = true;
   return table;
 }();
 
@@ -46,13 +47,6 @@ constexpr std::array<std::uint8_t, kTabStop> kTabBlanks = [] {
   blanks.fill(' ');
   return blanks;
 }();
-
-// How many codes from the start of `codes` only fill a cell.
-std::size_t cellsOnly(Bytes codes, const std::array<bool, 256>& fills) {
-  const auto action = std::find_if(codes.begin(), codes.end(),
-                                   [&fills](std::uint8_t code) { return !fills[code]; });
-  return static_cast<std::size_t>(action - codes.begin());
-}
 
 }  // namespace
 
@@ -110,52 +104,75 @@ void TextScreen::hideCursor() {
 void TextScreen::sendCursor() {
   video_.setCursorPosition(static_cast<std::uint8_t>(cursor_.row - 1),
                            static_cast<std::uint8_t>(cursor_.column - 1));
+  shown_ = cursor_;
 }
 
 void TextScreen::putScreenChar(std::uint8_t code) {
-  writeCodes(Bytes(&code, 1), TabCode::Shows);
+  writeCodes(Bytes(&code, 1), kPutActions, ItemEnd::Stay);
 }
 
-void TextScreen::writeCodes(Bytes codes, TabCode tab) {
-  const std::array<bool, 256>& fills =
-      tab == TabCode::Shows ? kFillsOneCell : kFillsOneCellBesideTabs;
-  while (!codes.empty()) {
-    const std::size_t cells =
-        cellsOnly(codes.first(std::min(codes.size(), cellsLeftOnRow())), fills);
-    if (cells != 0) {
-      writeCells(codes.first(cells));
-      codes = codes.subspan(cells);
-    } else if (codes.front() == kTab) {
-      // At least one blank, and a blank in the row's last column wraps the cursor to column
-      // 1, which ends the tab.
-      const std::size_t toStop = kTabStop - (cursor_.column - 1) % kTabStop;
-      writeCells(Bytes(kTabBlanks).first(std::min(toStop, cellsLeftOnRow())));
-      codes = codes.subspan(1);
-    } else {
-      act(codes.front());
-      codes = codes.subspan(1);
+void TextScreen::writeCodes(Bytes codes, const CodeActions& actions, ItemEnd itemEnd) {
+  const std::uint8_t* next = codes.data();
+  const std::uint8_t* const end = next + codes.size();
+  for (;;) {
+    const std::uint8_t* const action =
+        std::find_if(next, end, [&actions](std::uint8_t code) { return actions[code]; });
+    // The codes before it only fill cells: one run for each row they fall on.
+    while (next != action) {
+      const std::uint8_t* const rowEnd =
+          next + std::min(static_cast<std::size_t>(action - next), cellsLeftOnRow());
+      writeCells(Bytes(next, rowEnd));
+      next = rowEnd;
     }
-    // The screen never reads the display's cursor back: the display learns where it is
-    // after every step.
-    sendCursor();
+    if (action == end) break;
+    act(*action);
+    next = action + 1;
   }
+  // The line end of the screen is a carriage return through writeScreenChar: the new-line
+  // step.
+  if (itemEnd == ItemEnd::LineEnd) newLine();
+  showCursorPosition();
+}
+
+void TextScreen::showCursorPosition() {
+  // The screen never reads the display's cursor back: the display learns where it is once
+  // the codes are done, unless the last run already left it there.
+  if (!(shown_ == cursor_)) sendCursor();
 }
 
 void TextScreen::writeCells(Bytes cells) {
-  // The run puts the display's cursor on each of its cells as it writes them.
+  shown_ = {0, 0};
+  // The run puts the display's cursor on each of its cells as it writes them, and leaves it
+  // on the cell after the last, or on the last when that is the row's end.
   video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
                       static_cast<std::uint8_t>(cursor_.column - 1), cells, textAttribute_);
   // Every cell but the last moves the cursor along the row; after the last comes the advance
   // step, which wraps at the row's end.
   cursor_.column = static_cast<std::uint8_t>(cursor_.column + cells.size() - 1);
-  advance();
+  if (cursor_.column < width_) {
+    ++cursor_.column;
+    shown_ = cursor_;
+  } else {
+    shown_ = cursor_;
+    newLine();
+  }
 }
 
 void TextScreen::act(std::uint8_t code) {
   switch (code) {
     case kBell:
+      // A tone may wait for the one before it; meanwhile the display shows where the text
+      // has come to.
+      showCursorPosition();
       tones_.ringBell();
       break;
+    case kTab: {
+      // At least one blank, and a blank in the row's last column wraps the cursor to column
+      // 1, which ends the tab.
+      const std::size_t toStop = kTabStop - (cursor_.column - 1) % kTabStop;
+      writeCells(Bytes(kTabBlanks).first(std::min(toStop, cellsLeftOnRow())));
+      break;
+    }
     case kCursorLeft:
       if (cursor_.column > 1) {
         --cursor_.column;
@@ -212,13 +229,11 @@ void TextScreen::writeScreenChar(std::uint8_t code) {
 }
 
 void TextScreen::writeScreenText(Bytes text) {
-  writeCodes(text, TabCode::Expands);
+  writeCodes(text, kWriteActions, ItemEnd::Stay);
 }
 
 void TextScreen::printItem(Bytes text, ItemEnd end) {
-  writeScreenText(text);
-  // The line end of the screen: a carriage return, the new-line step.
-  if (end == ItemEnd::LineEnd) writeScreenChar(kCarriageReturn);
+  writeCodes(text, kWriteActions, end);
 }
 
 void TextScreen::endScreenLine() {

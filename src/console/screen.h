@@ -3,6 +3,8 @@
 // The one text screen: 25 rows of 40 or 80 cells, rows 1 to 24 scrolling and row 25 fixed,
 // the cursor kept here and sent to the display at every move, and every way of writing to it.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -65,14 +67,18 @@ class TextScreen final : public PrintTarget {
   void printItem(Bytes text, ItemEnd end) override;
 
  private:
-  // What a tab is to the codes written: blanks up to the next stop for writeScreenChar, a
-  // glyph like any other for putScreenChar.
-  enum class TabCode { Expands, Shows };
+  // For each code, whether it does something other than fill the cell at the cursor. A tab
+  // acts for writeScreenChar, which expands it, and is a glyph like any other for
+  // putScreenChar; the caller's table says which.
+  using CodeActions = std::array<bool, 256>;
 
   void sendCursor();
-  // The codes in turn. Those that only fill cells go to the display as one run for each row
-  // they fall on, so a text without actions that ends on its row is a single run.
-  void writeCodes(Bytes codes, TabCode tab);
+  // Ends every way of writing: the display learns where the cursor is, unless it stands there.
+  void showCursorPosition();
+  // The codes in turn, then what `itemEnd` says; then the display learns where the cursor is.
+  // The codes before the first with an action go to the display as one run for each row they
+  // fall on, so a text without actions that ends on its row is a single run.
+  void writeCodes(Bytes codes, const CodeActions& actions, ItemEnd itemEnd);
   // Codes that only fill cells, from the cursor to at most the row's end.
   void writeCells(Bytes cells);
   // What a code with an action does to the screen and the cursor.
@@ -89,6 +95,9 @@ class TextScreen final : public PrintTarget {
   std::uint8_t startupMode_ = 3;
   std::uint8_t width_ = 80;
   ScreenPosition cursor_;
+  // Where the display's cursor stands as the screen last put it; row 0 while a run is under
+  // way, since a run that fails leaves it on any of its cells.
+  ScreenPosition shown_{0, 0};
   std::uint8_t cursorStartLine_ = 6;
   std::uint8_t cursorEndLine_ = 7;
   std::uint8_t textAttribute_ = kTextAttribute;

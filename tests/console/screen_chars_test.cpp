@@ -427,6 +427,59 @@ TEST(ScreenTextEvents, TicksAtCellsComeBetweenThemAndTheTextGoesOn) {
   EXPECT_TRUE(rig.cursorAt(4, 16));
 }
 
+// A failed run leaves the display's cursor on the cell it stopped at, which the screen
+// cannot know: the next output puts it back on the screen's cursor even when that output
+// moves nothing.
+TEST(ScreenTextEvents, AfterAFailedRunTheNextOutputPutsTheDisplaysCursorBack) {
+  ConsoleRig rig;
+  rig.screen.setCursor({4, 10});
+  rig.vm.deliverAt(platform::Call::WriteChar, 3, platform::Event::DivideError);
+  EXPECT_THROW(rig.screen.writeScreenText("abcdef"), RuntimeError);
+  ASSERT_EQ(rig.vm.cursorColumn(), 12);
+  const ScreenPosition after = rig.screen.cursorPosition();
+  rig.screen.putScreenChar(0x07);
+  EXPECT_TRUE(rig.cursorAt(after.row, after.column));
+}
+
+// A bell may have to wait for the tone before it; while it waits, the display's cursor stands
+// where the text has come to, not where the text began or where its last run ended.
+struct BellWaitCase {
+  const char* name;
+  ScreenPosition start;
+  std::string text;  // ends with the bell
+  int row;
+  int column;
+  friend void PrintTo(const BellWaitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScreenBellWaitTest : public ::testing::TestWithParam<BellWaitCase> {};
+
+TEST_P(ScreenBellWaitTest, TheDisplaysCursorStandsWhereTheTextHasComeTo) {
+  const BellWaitCase& c = GetParam();
+  ConsoleRig rig;
+  rig.tones.ringBell();
+  rig.screen.setCursor(c.start);
+  std::vector<std::pair<int, int>> seen;
+  rig.frame.onTick = [&] { seen.emplace_back(rig.vm.cursorRow(), rig.vm.cursorColumn()); };
+  rig.screen.writeScreenText(c.text);
+  ASSERT_FALSE(seen.empty()) << "the second bell did not wait";
+  for (const auto& [row, column] : seen) {
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(column, c.column);
+  }
+  EXPECT_TRUE(rig.cursorAt(c.row, c.column));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ScreenBellWaitTest,
+    ::testing::Values(BellWaitCase{"AfterCells", {5, 10}, "ab\x07", 5, 12},
+                      BellWaitCase{"AfterALineEnd", {5, 10}, "ab\r\x07", 6, 1},
+                      BellWaitCase{"AfterCursorLeft", {5, 10}, "ab\x1d\x07", 5, 11},
+                      BellWaitCase{"AfterTheRowsLastCell", {5, 79}, "ab\x07", 6, 1},
+                      BellWaitCase{"AfterAScroll", {24, 80}, "a\x07", 24, 1},
+                      BellWaitCase{"AfterATab", {5, 10}, "\t\x07", 5, 17}),
+    CaseName());
+
 // Something else may have moved the display's cursor since the screen last sent it; the
 // screen never reads it back, so every way of printing puts its cells at the screen's
 // cursor and leaves the display's cursor on the screen's.

@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Values, after "=" and as the next word.
         Completion{"PaperAfterTheEqualsSign", "--paper=", {"a4", "letter"}},
         Completion{"PaperAsTheNextWord", "--paper l", {"letter"}},
+        Completion{"VideoModes", "--video-mode=", {"0", "1", "2", "3", "4", "5", "6", "7"}},
+        Completion{"TheDirectoryOfADrive", "--drive C=pa", {"pages/"}},
         Completion{"LineEnds", "--line-ends=", {"auto", "dos", "unix"}},
         Completion{"Encodings", "--encoding=", {"auto", "cp437", "utf-8"}},
         Completion{"TargetKindsAndFilesAppendedTo",

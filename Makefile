@@ -18,7 +18,7 @@ endif
 # Where `make install` puts the program; DESTDIR, when given, goes in front of it.
 PREFIX ?= /usr/local
 
-.PHONY: setup configure build run test test-sanitize includes fuzz clean install package
+.PHONY: setup configure build run test test-sanitize includes fuzz clean install uninstall package lint-package
 
 setup:
 	@bash scripts/setup.sh
@@ -34,15 +34,25 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin
 	@./$(BUILD)/tarvelin $(ARGS)
 
-# The program, its man page and the README under PREFIX (and DESTDIR).
+# The program, its man page, the README and the bash completion under PREFIX (and DESTDIR).
 install: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin
+	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin compressed_docs
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package of the same, in $(BUILD)/.
+# Removes what the last `make install` put in place ($(BUILD)/install_manifest.txt), under
+# the same DESTDIR, and the directories it made that are left empty.
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+
+# A Debian package of the same, in $(BUILD)/: stripped, its man page and changelog
+# compressed; TARVELIN_MAINTAINER (a CMake cache variable) names its maintainer.
 package: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin
+	@cmake --build $(BUILD) -j $(JOBS) --target tarvelin compressed_docs
 	@cd $(BUILD) && cpack -G DEB -D CPACK_PACKAGING_INSTALL_PREFIX=/usr
+
+# The package checked by lintian; fails on any error or warning.
+lint-package: package
+	@bash scripts/lint-package.sh $(BUILD)
 
 # A passing run prints only the summary: the build shows only what the compiler says, and
 # only the tests that did not pass are shown, each with its output.

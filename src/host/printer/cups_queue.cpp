@@ -66,7 +66,7 @@ std::string localDefault() {
 }
 
 std::shared_ptr<const CupsLibrary> loadCupsLibrary(const std::string& soname, std::string& error) {
-  return loadFunctionTable<CupsLibrary>(soname, "printing through CUPS", error,
+  return loadFunctionTable<CupsLibrary>(soname, "printing through CUPS", "libcups2", error,
                                         [](SharedLibrary& library, CupsLibrary& table) {
 #define TARVELIN_CUPS_BIND(name) library.bind(table.name, #name);
                                           TARVELIN_CUPS_FUNCTIONS(TARVELIN_CUPS_BIND)

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kPurpose = "rendering PDFs";
 
 std::shared_ptr<const pdf::CairoLibrary> loadCairo(const std::string& soname, std::string& error) {
-  return loadFunctionTable<pdf::CairoLibrary>(soname, kPurpose, error,
+  return loadFunctionTable<pdf::CairoLibrary>(soname, kPurpose, "libcairo2", error,
                                               [](SharedLibrary& library, pdf::CairoLibrary& table) {
 #define TARVELIN_CAIRO_BIND(name) library.bind(table.name, #name);
                                                 TARVELIN_CAIRO_FUNCTIONS(TARVELIN_CAIRO_BIND)
@@ -21,7 +21,8 @@ std::shared_ptr<const pdf::CairoLibrary> loadCairo(const std::string& soname, st
 std::shared_ptr<const pdf::FontconfigLibrary> loadFontconfig(const std::string& soname,
                                                              std::string& error) {
   return loadFunctionTable<pdf::FontconfigLibrary>(
-      soname, kPurpose, error, [](SharedLibrary& library, pdf::FontconfigLibrary& table) {
+      soname, kPurpose, "libfontconfig1", error,
+      [](SharedLibrary& library, pdf::FontconfigLibrary& table) {
 #define TARVELIN_FONTCONFIG_BIND(name) library.bind(table.name, #name);
         TARVELIN_FONTCONFIG_FUNCTIONS(TARVELIN_FONTCONFIG_BIND)
 #undef TARVELIN_FONTCONFIG_BIND

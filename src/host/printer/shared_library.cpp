@@ -28,8 +28,9 @@ void* SharedLibrary::find(const char* name) {
   return address;
 }
 
-std::string SharedLibrary::unusableFor(std::string_view purpose) const {
-  return std::string(purpose) + " needs " + soname_ + ", which cannot be loaded: " + failure_;
+std::string SharedLibrary::unusableFor(std::string_view purpose, std::string_view package) const {
+  return std::string(purpose) + " needs " + soname_ + ", which cannot be loaded: " + failure_ +
+         " (Debian package " + std::string(package) + ")";
 }
 
 }  // namespace tarvelin::host

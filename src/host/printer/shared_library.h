@@ -34,8 +34,8 @@ class SharedLibrary {
   // itself or a function in it); empty while everything was.
   const std::string& failure() const { return failure_; }
   // The one line a target that cannot be used for it leaves: what needed the library, the
-  // library, and the failure.
-  std::string unusableFor(std::string_view purpose) const;
+  // library, the failure, and the Debian package that holds the library.
+  std::string unusableFor(std::string_view purpose, std::string_view package) const;
 
  private:
   void* find(const char* name);
@@ -47,15 +47,17 @@ class SharedLibrary {
 
 // Opens `soname` and fills a new Table through `bindAll(library, table)`; null when the
 // library or one of the table's functions is missing, with `error` saying so in one line
-// that names `purpose`.
+// that names `purpose` and the `package` to install. The program's package only recommends
+// these libraries, so a user may well not have them.
 template <typename Table, typename BindAll>
 std::shared_ptr<const Table> loadFunctionTable(const std::string& soname, std::string_view purpose,
-                                               std::string& error, BindAll bindAll) {
+                                               std::string_view package, std::string& error,
+                                               BindAll bindAll) {
   SharedLibrary library(soname);
   auto table = std::make_shared<Table>();
   bindAll(library, *table);
   if (!library.failure().empty()) {
-    error = library.unusableFor(purpose);
+    error = library.unusableFor(purpose, package);
     return nullptr;
   }
   return table;

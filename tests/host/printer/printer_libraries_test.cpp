@@ -1,6 +1,6 @@
 // A printer target whose library cannot be loaded: the machine has no printer port, the first
-// byte of a listing raises 68, and the reason is one line that names the library and says
-// what the dynamic linker found wrong with it.
+// byte of a listing raises 68, and the reason is one line that names the library, says what
+// the dynamic linker found wrong with it, and names the package that holds it.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "case_names.h"
-#include "listing_printer.h"
 #include "host/printer/open_printer.h"
 #include "host/temp_dir.h"
+#include "listing_printer.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -26,6 +26,7 @@ struct MissingLibrary {
   std::string target;  // "pdf:" is given an empty directory of the test's own
   std::string host::LibraryNames::*library;
   const char* standIn;
+  const char* package;  // the one that holds the library the stand-in stands for
   friend void PrintTo(const MissingLibrary& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -61,6 +62,8 @@ TEST_P(MissingLibraryTest, LeavesNoPortAndSaysWhichLibraryAndWhy) {
   const std::string error = linkerError(test.standIn);
   ASSERT_FALSE(error.empty());
   EXPECT_NE(reason.find(error), std::string::npos) << reason << "\nlacks: " << error;
+  EXPECT_NE(reason.find(std::string("(Debian package ") + test.package + ")"), std::string::npos)
+      << reason;
   EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
   ListingPrinter listing(*printer);
   EXPECT_EQ(listing.print(sampleListing(2)), kDeviceUnavailable);
@@ -75,16 +78,18 @@ using host::LibraryNames;
 INSTANTIATE_TEST_SUITE_P(
     Targets, MissingLibraryTest,
     ::testing::Values(
-        MissingLibrary{"LpWithoutCups", "lp", &LibraryNames::cups, kAbsent},
+        MissingLibrary{"LpWithoutCups", "lp", &LibraryNames::cups, kAbsent, "libcups2"},
         MissingLibrary{"LpQueueWithACupsThatLacksItsFunctions", "lp:raw", &LibraryNames::cups,
-                       kWithoutTheFunctions},
-        MissingLibrary{"LpPdfWithoutCups", "lp+pdf:raw", &LibraryNames::cups, kAbsent},
-        MissingLibrary{"LpPdfWithoutCairo", "lp+pdf", &LibraryNames::cairo, kAbsent},
-        MissingLibrary{"LpPdfWithoutFontconfig", "lp+pdf:raw", &LibraryNames::fontconfig, kAbsent},
-        MissingLibrary{"PdfWithoutCairo", "pdf:", &LibraryNames::cairo, kAbsent},
+                       kWithoutTheFunctions, "libcups2"},
+        MissingLibrary{"LpPdfWithoutCups", "lp+pdf:raw", &LibraryNames::cups, kAbsent, "libcups2"},
+        MissingLibrary{"LpPdfWithoutCairo", "lp+pdf", &LibraryNames::cairo, kAbsent, "libcairo2"},
+        MissingLibrary{"LpPdfWithoutFontconfig", "lp+pdf:raw", &LibraryNames::fontconfig, kAbsent,
+                       "libfontconfig1"},
+        MissingLibrary{"PdfWithoutCairo", "pdf:", &LibraryNames::cairo, kAbsent, "libcairo2"},
         MissingLibrary{"PdfWithACairoThatLacksItsFunctions", "pdf:", &LibraryNames::cairo,
-                       kWithoutTheFunctions},
-        MissingLibrary{"PdfWithoutFontconfig", "pdf:", &LibraryNames::fontconfig, kAbsent}),
+                       kWithoutTheFunctions, "libcairo2"},
+        MissingLibrary{"PdfWithoutFontconfig", "pdf:", &LibraryNames::fontconfig, kAbsent,
+                       "libfontconfig1"}),
     test_names::CaseName{});
 
 }  // namespace

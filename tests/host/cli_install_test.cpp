@@ -161,10 +161,17 @@ TEST(Install, ABuildWithoutTestsNeverLooksForGoogleTest) {
   EXPECT_NE(cache.find("BUILD_TESTING:BOOL=OFF"), std::string::npos);
 }
 
+#ifdef TARVELIN_SANITIZED_BUILD
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 // The Debian package, made once for the suite by CPack from the build directory.
 class Package : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (kSanitizedBuild) return;
     if (!haveTool("cpack") || !haveTool("dpkg-deb") || !haveTool("dpkg-shlibdeps")) return;
     dir_ = new TempDir;
     made_ = shell("cd '" + std::string(TARVELIN_BUILD_DIR) + "' && cpack -G DEB -B '" +
@@ -178,6 +185,7 @@ class Package : public ::testing::Test {
     dir_ = nullptr;
   }
   void SetUp() override {
+    if (kSanitizedBuild) GTEST_SKIP() << "a sanitized build is not packaged to ship";
     if (dir_ == nullptr) GTEST_SKIP() << "cpack, dpkg-deb or dpkg-shlibdeps is not installed";
     ASSERT_EQ(made_.status, 0) << made_.output;
     ASSERT_FALSE(deb_.empty()) << made_.output;

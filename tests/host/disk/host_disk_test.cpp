@@ -47,7 +47,9 @@ class HostDiskFixture {
 
   Outcome open(std::string_view typed,
                host::LinkResolution resolution = host::LinkResolution::Kernel) {
-    HostDisk disk(drives, host::LineEnds::Auto, {.links = resolution});
+    // Each file holds its own name, UTF-8 or not, and is read byte for byte so that the name
+    // read back is the one written.
+    HostDisk disk(drives, host::LineEnds::Auto, host::Encoding::Cp437, {.links = resolution});
     disk.setHandlers(&handlers);
     DeviceTable devices(vm.printer(), screen);
     ChannelReader channels(disk, devices);

@@ -176,7 +176,7 @@ int runFromCommandLine(int argc, char** argv) {
     return usageError("standard input and output must be a terminal, or FILEs given");
   }
 
-  host::HostDisk disk(drives, options.lineEnds);
+  host::HostDisk disk(drives, options.lineEnds, options.encoding);
   // The FILEs of one directory are matched against one reading of it.
   if (!names.empty()) disk.keepDirectoryReadings();
   const bool typed = !names.empty();

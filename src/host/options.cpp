@@ -86,6 +86,23 @@ constexpr std::array kOptions{
               "dos, unix or auto: how text files end their lines\n"
               "(default auto: unix when a file's first 64 KiB hold\n"
               "an LF and no CR)"},
+    OptionRow{"encoding", 0, "NAME",
+              [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
+                if (value == "auto") {
+                  parsed.options.encoding = Encoding::Auto;
+                } else if (value == "utf-8") {
+                  parsed.options.encoding = Encoding::Utf8;
+                } else if (value == "cp437") {
+                  parsed.options.encoding = Encoding::Cp437;
+                } else {
+                  return "takes auto, utf-8 or cp437, not " + quoted(value);
+                }
+                return std::nullopt;
+              },
+              "auto, utf-8 or cp437: how text files are encoded\n"
+              "(default auto: utf-8 when a file begins with a\n"
+              "byte-order mark, or its first 64 KiB are UTF-8 with\n"
+              "a character beyond ASCII)"},
     OptionRow{"printer", 0, "TARGET",
               [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
                 if (value.empty()) return "needs a target";

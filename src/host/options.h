@@ -13,6 +13,7 @@
 
 #include "host/config_file.h"
 #include "host/disk/line_ends.h"
+#include "host/disk/text_encoding.h"
 #include "host/printer/printer_options.h"
 
 namespace tarvelin::host {
@@ -30,6 +31,7 @@ struct HostOptions {
   std::vector<std::string> drives;  // each "L=DIR", in the order given
   std::optional<std::string> currentDrive;
   LineEnds lineEnds = LineEnds::Auto;
+  Encoding encoding = Encoding::Auto;
   PrinterOptions printer;
   // The screen is kept in memory and not drawn, even on a terminal.
   bool noScreen = false;

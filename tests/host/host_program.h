@@ -26,8 +26,9 @@ class HostProgram final : public platform::Platform,
                           private platform::Printer {
  public:
   HostProgram(host::DriveMap drives, host::HostPrinter& printer,
-              host::LineEnds lineEnds = host::LineEnds::Auto)
-      : disk_(std::move(drives), lineEnds), printer_(printer) {
+              host::LineEnds lineEnds = host::LineEnds::Auto,
+              host::Encoding encoding = host::Encoding::Auto)
+      : disk_(std::move(drives), lineEnds, encoding), printer_(printer) {
     // As the host wires them: a printer that names its jobs hears of every file opened.
     disk_.setOpenObserver([&printer](const std::string& name) { printer.setListedFile(name); });
   }

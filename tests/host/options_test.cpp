@@ -68,6 +68,25 @@ TEST(Options, LineEndsAutoUnlessGiven) {
   EXPECT_NE(bad.error.find("dos, unix or auto, not 'mac'"), std::string::npos) << bad.error;
 }
 
+ParsedOptions parseWithConfig(std::vector<std::string_view> arguments, std::string text);
+
+TEST(Options, EncodingAutoUnlessGiven) {
+  EXPECT_EQ(parse({}).options.encoding, host::Encoding::Auto);
+  EXPECT_EQ(parse({"--encoding", "utf-8"}).options.encoding, host::Encoding::Utf8);
+  EXPECT_EQ(parse({"--encoding=cp437"}).options.encoding, host::Encoding::Cp437);
+  EXPECT_EQ(parse({"--encoding", "cp437", "--encoding", "auto"}).options.encoding,
+            host::Encoding::Auto);
+  for (const char* value : {"utf8", "UTF-8", "latin1", ""}) {
+    const ParsedOptions bad = parse({"--encoding", value});
+    EXPECT_EQ(bad.outcome, OptionsOutcome::Invalid) << value;
+    EXPECT_NE(bad.error.find("auto, utf-8 or cp437, not '"), std::string::npos) << bad.error;
+  }
+  // The config file takes it as it takes every long option, and the command line still wins.
+  EXPECT_EQ(parseWithConfig({}, "encoding cp437\n").options.encoding, host::Encoding::Cp437);
+  EXPECT_EQ(parseWithConfig({"--encoding=utf-8"}, "encoding=cp437\n").options.encoding,
+            host::Encoding::Utf8);
+}
+
 TEST(Options, AValueCanBeginLikeAnOption) {
   const ParsedOptions parsed = parse({"--printer", "--odd-file-name"});
   ASSERT_EQ(parsed.outcome, OptionsOutcome::Run);
@@ -215,9 +234,10 @@ TEST(Options, UsageNamesEveryOptionWithItsValue) {
   EXPECT_TRUE(usage.starts_with("Usage: tarvelin [OPTION]... [FILE]...\n"));
   for (const char* option :
        {"      --video-mode N  ", "      --quiet  ", "      --drive L=DIR  ",
-        "      --current-drive L  ", "      --line-ends MODE  ", "      --printer TARGET  ",
-        "      --paper letter|a4  ", "      --edge-to-edge  ", "      --fit  ",
-        "      --no-screen  ", "      --no-config  ", "  -h, --help  ", "      --version  "}) {
+        "      --current-drive L  ", "      --line-ends MODE  ", "      --encoding NAME  ",
+        "      --printer TARGET  ", "      --paper letter|a4  ", "      --edge-to-edge  ",
+        "      --fit  ", "      --no-screen  ", "      --no-config  ", "  -h, --help  ",
+        "      --version  "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
@@ -246,7 +266,7 @@ std::size_t textColumn(std::string_view line, std::size_t nameColumn) {
 TEST(Options, UsageTextLinesAllStartInOneColumnWithinEightyColumns) {
   const std::string usage = usageText("tarvelin");
   for (const auto& [start, nameColumn, count] :
-       {std::tuple{std::string_view("      --video-mode"), std::size_t{6}, std::size_t{13}},
+       {std::tuple{std::string_view("      --video-mode"), std::size_t{6}, std::size_t{14}},
         std::tuple{std::string_view("  0  "), std::size_t{2}, std::size_t{6}}}) {
     const std::vector<std::string> lines = paragraphOf(usage, start);
     std::size_t names = 0;
@@ -342,7 +362,7 @@ class Manuals : public testing::Test {
 
 TEST_F(Manuals, NameEveryOptionOfTheUsage) {
   const std::vector<std::string> options = usageOptions();
-  EXPECT_EQ(options.size(), 14U);
+  EXPECT_EQ(options.size(), 15U);
   const std::string man = manSection("OPTIONS");
   const std::string readme = readmeSection("Options");
   ASSERT_FALSE(man.empty());

@@ -98,7 +98,7 @@ TEST_P(ReadFaultTest, TheListingEndsAsOnTheTestMachineAndTheDiskStaysUsable) {
     }
     return ::pread(fd, buffer, count, offset);
   };
-  host::HostDisk disk(drives, host::LineEnds::Auto, {.readAt = faultyRead});
+  host::HostDisk disk(drives, host::LineEnds::Auto, host::Encoding::Auto, {.readAt = faultyRead});
   Rig rig(&disk);
   const std::size_t descriptors = openDescriptors();
   std::vector<std::size_t> filesOpenAtPrompts;

@@ -29,9 +29,10 @@ struct DirCloser {
 
 }  // namespace
 
-HostDisk::HostDisk(DriveMap drives, LineEnds lineEnds, FileAccess access)
+HostDisk::HostDisk(DriveMap drives, LineEnds lineEnds, Encoding encoding, FileAccess access)
     : drives_(std::move(drives)),
       lineEnds_(lineEnds),
+      encoding_(encoding),
       linkResolution_(access.links),
       readAt_(std::move(access.readAt)) {}
 
@@ -172,27 +173,44 @@ void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {
   file.windowBytes = read.count;
 }
 
-void HostDisk::decideLineEnds(OpenFile& file) {
-  if (lineEnds_ == LineEnds::Auto) {
+void HostDisk::decideTranslation(OpenFile& file) {
+  if (lineEnds_ == LineEnds::Auto || encoding_ == Encoding::Auto) {
     // The sample is the first window, which a listing reads first anyway.
     static_assert(kReadAheadBytes >= kLineEndsSample);
     fillWindow(file, 0);
     const Bytes sample(file.window.data(), std::min(file.windowBytes, kLineEndsSample));
-    file.unixText = isUnixText(sample);
+    const bool wholeFile = file.windowReachesEnd && file.windowBytes == sample.size();
+    file.unixText = lineEnds_ == LineEnds::Auto ? isUnixText(sample) : lineEnds_ == LineEnds::Unix;
+    file.utf8 =
+        encoding_ == Encoding::Auto ? isUtf8Text(sample, wholeFile) : encoding_ == Encoding::Utf8;
   } else {
     file.unixText = lineEnds_ == LineEnds::Unix;
+    file.utf8 = encoding_ == Encoding::Utf8;
   }
-  file.lineEndsKnown = true;
-  if (!file.unixText) return;
+  file.translationKnown = true;
+  if (!file.translated()) return;
   // Whatever was read already is the start of the file, and becomes the first translated
   // window.
   file.raw.assign(file.window.begin(),
                   file.window.begin() + static_cast<std::ptrdiff_t>(file.windowBytes));
   file.rawNext = file.windowBytes;
   file.window.clear();
-  appendWithCrBeforeLf(file.raw, file.window);
+  appendTranslated(file, file.raw, file.windowReachesEnd);
   file.windowStart = 0;
   file.windowBytes = file.window.size();
+}
+
+void HostDisk::appendTranslated(OpenFile& file, Bytes raw, bool last) {
+  if (!file.utf8) {
+    appendWithCrBeforeLf(raw, file.window);
+  } else if (!file.unixText) {
+    file.decoder.decode(raw, last, file.window);
+  } else {
+    // LF is below 80h and passes the decoding as it is, so the order of the two is free.
+    file.decoded.clear();
+    file.decoder.decode(raw, last, file.decoded);
+    appendWithCrBeforeLf(file.decoded, file.window);
+  }
 }
 
 void HostDisk::fillTranslatedWindow(OpenFile& file, std::uint64_t offset) {
@@ -202,6 +220,7 @@ void HostDisk::fillTranslatedWindow(OpenFile& file, std::uint64_t offset) {
     file.windowBytes = 0;
     file.windowReachesEnd = false;
     file.rawNext = 0;
+    file.decoder = CodePageDecoder();
   }
   while (!file.windowReachesEnd &&
          offset + platform::kRecordBytes > file.windowStart + file.windowBytes) {
@@ -216,7 +235,7 @@ void HostDisk::fillTranslatedWindow(OpenFile& file, std::uint64_t offset) {
     const AheadRead read = readAhead(file, file.rawNext, file.raw);
     file.rawNext += read.count;
     file.windowReachesEnd = read.reachesEnd;
-    appendWithCrBeforeLf(Bytes(file.raw.data(), read.count), file.window);
+    appendTranslated(file, Bytes(file.raw.data(), read.count), read.reachesEnd);
     file.windowBytes = file.window.size();
   }
 }
@@ -256,10 +275,10 @@ platform::RecordRead HostDisk::readRecordBeyondWindow(
     const std::uint64_t end = open.windowStart + open.windowBytes;
     return offset >= open.windowStart && offset < end ? end - offset : 0;
   };
-  if (!open.lineEndsKnown) decideLineEnds(open);
+  if (!open.translationKnown) decideTranslation(open);
   const bool whole = offset >= open.windowStart &&
                      offset - open.windowStart + platform::kRecordBytes <= open.windowBytes;
-  if (open.unixText) {
+  if (open.translated()) {
     fillTranslatedWindow(open, offset);
   } else if (!whole && (offset < open.windowStart || !open.windowReachesEnd)) {
     // A window that reaches the end of the file already holds all there is from its start on.

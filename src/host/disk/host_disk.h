@@ -2,7 +2,8 @@
 
 // The disk service on the host: drive letters stand for directories, a typed name is matched
 // against the entries of its drive's directory, and records are served from large reads of
-// the host file, with the LFs of a Unix text file given as CR LF.
+// the host file, with the LFs of a Unix text file given as CR LF and the characters of a
+// UTF-8 file as code-page bytes.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "host/disk/line_ends.h"
 #include "host/disk/name_match.h"
 #include "host/disk/open_beneath.h"
+#include "host/disk/text_encoding.h"
 #include "host/unique_fd.h"
 #include "platform/platform.h"
 
@@ -40,7 +42,8 @@ class HostDisk final : public platform::Disk {
   // How many bytes one host read fetches behind the 128-byte records.
   static constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
-  explicit HostDisk(DriveMap drives, LineEnds lineEnds = LineEnds::Auto, FileAccess access = {});
+  explicit HostDisk(DriveMap drives, LineEnds lineEnds = LineEnds::Auto,
+                    Encoding encoding = Encoding::Auto, FileAccess access = {});
 
   // Where hardware failures go: a drive that is not ready, an unreadable directory, a read
   // error. Must be set before the first call that can meet one.
@@ -88,12 +91,18 @@ class HostDisk final : public platform::Disk {
     std::size_t windowBytes = 0;
     std::uint64_t windowStart = 0;
     bool windowReachesEnd = false;  // the last read of the window met the end of the file
-    // Decided at the first read. For Unix text the window holds the bytes as translated, its
-    // start counts translated bytes, and rawNext is where the next read of the file begins.
-    bool lineEndsKnown = false;
+    // Decided at the first read. For Unix text and for UTF-8 the window holds the bytes as
+    // translated, its start counts translated bytes, and rawNext is where the next read of
+    // the file begins.
+    bool translationKnown = false;
     bool unixText = false;
+    bool utf8 = false;
     std::uint64_t rawNext = 0;
     std::vector<std::uint8_t> raw;
+    CodePageDecoder decoder;
+    std::vector<std::uint8_t> decoded;  // UTF-8 Unix text between its two translations
+
+    bool translated() const { return unixText || utf8; }
   };
 
   // The entries of one directory as one reading found them, and what the directory was then.
@@ -121,7 +130,11 @@ class HostDisk final : public platform::Disk {
   // Up to kReadAheadBytes of the file from `offset` into the start of `into`.
   AheadRead readAhead(OpenFile& file, std::uint64_t offset, std::vector<std::uint8_t>& into);
   void fillWindow(OpenFile& file, std::uint64_t offset);
-  void decideLineEnds(OpenFile& file);
+  // The line ends and the encoding, from the first window when either is left to the file.
+  void decideTranslation(OpenFile& file);
+  // Appends the translation of `raw`, the bytes that follow those translated so far, to the
+  // window; `last`: the file ends with them.
+  static void appendTranslated(OpenFile& file, Bytes raw, bool last);
   // Translation runs forward only: an earlier record starts it again from the file's start.
   void fillTranslatedWindow(OpenFile& file, std::uint64_t offset);
   bool usableEntry(int directory, const std::string& entry);
@@ -132,6 +145,7 @@ class HostDisk final : public platform::Disk {
 
   DriveMap drives_;
   LineEnds lineEnds_;
+  Encoding encoding_;
   LinkResolution linkResolution_;
   platform::InterruptHandlers* handlers_ = nullptr;
   std::function<void(const std::string&)> openObserver_;

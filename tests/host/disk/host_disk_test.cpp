@@ -47,7 +47,9 @@ class HostDiskFixture {
 
   Outcome open(std::string_view typed,
                host::LinkResolution resolution = host::LinkResolution::Kernel) {
-    HostDisk disk(drives, host::LineEnds::Auto, {.links = resolution});
+    // Each file holds its own name, UTF-8 or not, and is read byte for byte so that the name
+    // read back is the one written.
+    HostDisk disk(drives, host::LineEnds::Auto, host::Encoding::Cp437, {.links = resolution});
     disk.setHandlers(&handlers);
     DeviceTable devices(vm.printer(), screen);
     ChannelReader channels(disk, devices);
@@ -543,25 +545,49 @@ std::ostream& operator<<(std::ostream& out, const LineEndsCase& c) {
   return out << c.label;
 }
 
+// Every record until the data ends, the zero bytes after a partial last record included;
+// whether the last was partial goes to `partialEnd`.
+std::string allRecords(HostDisk& disk, platform::FileHandle file, bool& partialEnd) {
+  std::string bytes;
+  std::array<std::uint8_t, platform::kRecordBytes> record{};
+  partialEnd = false;
+  for (std::uint32_t index = 0;; ++index) {
+    record.fill(0xEE);
+    const platform::RecordRead read = disk.readRecord(file, index, record);
+    if (read == platform::RecordRead::NoData) break;
+    EXPECT_FALSE(partialEnd) << "a record after the partial one, at " << index;
+    partialEnd = read == platform::RecordRead::Partial;
+    bytes.append(record.begin(), record.end());
+  }
+  return bytes;
+}
+
+// The records read `expected` with a partial last record padded with zeros, and an earlier
+// record read again gives the same bytes.
+void expectRecords(HostDisk& disk, platform::FileHandle file, const std::string& expected) {
+  bool partialEnd = false;
+  const std::string read = allRecords(disk, file, partialEnd);
+  const std::size_t tail = expected.size() % platform::kRecordBytes;
+  EXPECT_EQ(partialEnd, tail != 0);
+  const std::size_t padding = tail == 0 ? 0 : platform::kRecordBytes - tail;
+  ASSERT_EQ(read.size(), expected.size() + padding);
+  EXPECT_TRUE(read.compare(0, expected.size(), expected) == 0);
+  EXPECT_EQ(read.substr(expected.size()), std::string(padding, '\0'));
+
+  // Going back reads the same records again.
+  if (!read.empty()) {
+    std::array<std::uint8_t, platform::kRecordBytes> record{};
+    const std::uint32_t middle = static_cast<std::uint32_t>(read.size() / 2 / 128);
+    for (const std::uint32_t index : {middle, 0u}) {
+      ASSERT_NE(disk.readRecord(file, index, record), platform::RecordRead::NoData);
+      EXPECT_EQ(std::string(record.begin(), record.end()), read.substr(index * 128, 128))
+          << "record " << index;
+    }
+  }
+}
+
 class HostDiskLineEndsTest : public ::testing::TestWithParam<LineEndsCase> {
  protected:
-  // Every record until the data ends, the zero bytes after a partial last record included;
-  // whether the last was partial goes to `partialEnd`.
-  static std::string allRecords(HostDisk& disk, platform::FileHandle file, bool& partialEnd) {
-    std::string bytes;
-    std::array<std::uint8_t, platform::kRecordBytes> record{};
-    partialEnd = false;
-    for (std::uint32_t index = 0;; ++index) {
-      record.fill(0xEE);
-      const platform::RecordRead read = disk.readRecord(file, index, record);
-      if (read == platform::RecordRead::NoData) break;
-      EXPECT_FALSE(partialEnd) << "a record after the partial one, at " << index;
-      partialEnd = read == platform::RecordRead::Partial;
-      bytes.append(record.begin(), record.end());
-    }
-    return bytes;
-  }
-
   TempDir dir;
   RecordingHandlers handlers;
 };
@@ -576,26 +602,7 @@ TEST_P(HostDiskLineEndsTest, RecordsHoldTheBytesAsTranslated) {
   const auto file = disk.openFile(fcb("TEXT.BAS"), bytesOf("TEXT.BAS"));
   ASSERT_TRUE(file.has_value());
 
-  const std::string expected = c.translated ? withCrBeforeEachLf(c.content) : c.content;
-  bool partialEnd = false;
-  const std::string read = allRecords(disk, *file, partialEnd);
-  const std::size_t tail = expected.size() % platform::kRecordBytes;
-  EXPECT_EQ(partialEnd, tail != 0);
-  const std::size_t padding = tail == 0 ? 0 : platform::kRecordBytes - tail;
-  ASSERT_EQ(read.size(), expected.size() + padding);
-  EXPECT_TRUE(read.compare(0, expected.size(), expected) == 0);
-  EXPECT_EQ(read.substr(expected.size()), std::string(padding, '\0'));
-
-  // Going back reads the same records again.
-  if (!read.empty()) {
-    std::array<std::uint8_t, platform::kRecordBytes> record{};
-    const std::uint32_t middle = static_cast<std::uint32_t>(read.size() / 2 / 128);
-    for (const std::uint32_t index : {middle, 0u}) {
-      ASSERT_NE(disk.readRecord(*file, index, record), platform::RecordRead::NoData);
-      EXPECT_EQ(std::string(record.begin(), record.end()), read.substr(index * 128, 128))
-          << "record " << index;
-    }
-  }
+  expectRecords(disk, *file, c.translated ? withCrBeforeEachLf(c.content) : c.content);
   disk.closeFile(*file);
 }
 
@@ -627,6 +634,121 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndsCase{"UnixForcedOnCrLfLines", host::LineEnds::Unix,
                      numberedLines(2 * HostDisk::kReadAheadBytes, "\r\n"), true},
         LineEndsCase{"UnixForcedOnAnEmptyFile", host::LineEnds::Unix, "", true}),
+    [](const auto& test) { return test.param.label; });
+
+struct EncodingCase {
+  std::string label;
+  host::LineEnds lineEnds;
+  host::Encoding encoding;
+  std::string content;
+  std::string read;  // the bytes the records must hold
+};
+
+std::ostream& operator<<(std::ostream& out, const EncodingCase& c) {
+  return out << c.label;
+}
+
+class HostDiskEncodingTest : public ::testing::TestWithParam<EncodingCase> {
+ protected:
+  TempDir dir;
+  RecordingHandlers handlers;
+};
+
+TEST_P(HostDiskEncodingTest, RecordsHoldTheCodePageBytes) {
+  const EncodingCase& c = GetParam();
+  writeFile(dir / "text.bas", c.content);
+  DriveMap drives = DriveMap::standard();
+  drives.directories[2] = dir.path();
+  HostDisk disk(drives, c.lineEnds, c.encoding);
+  disk.setHandlers(&handlers);
+  const auto file = disk.openFile(fcb("TEXT.BAS"), bytesOf("TEXT.BAS"));
+  ASSERT_TRUE(file.has_value());
+  expectRecords(disk, *file, c.read);
+  disk.closeFile(*file);
+}
+
+// `bytes` bytes of x, with an LF after every 50th when `lfLines`.
+std::string filler(std::size_t bytes, bool lfLines) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes; ++i) text.push_back(lfLines && i % 50 == 49 ? '\n' : 'x');
+  return text;
+}
+
+constexpr std::size_t kWindow = HostDisk::kReadAheadBytes;
+
+// A UTF-8 file whose characters of two, three and four bytes lie across the ends of the
+// first three read windows, one byte before each end or two, and the code-page bytes it reads
+// as (the four-byte character is none the code page has).
+EncodingCase acrossWindows(std::string label, bool lfLines) {
+  struct Cut {
+    std::size_t at;  // where the character begins
+    std::string utf8;
+    std::string codePage;
+  };
+  const std::vector<Cut> cuts{{kWindow - 1, "\u00E9", "\x82"},
+                              {2 * kWindow - 2, "\u2500", "\xC4"},
+                              {3 * kWindow - 1, "\u2554", "\xC9"},
+                              {4 * kWindow - 2, "\U0001F600", "?"}};
+  std::string content = "\u00E9";
+  std::string read = "\x82";
+  for (const Cut& cut : cuts) {
+    const std::string gap = filler(cut.at - content.size(), lfLines);
+    content += gap + cut.utf8;
+    read += gap + cut.codePage;
+  }
+  content += "\n10 END\n";
+  read += "\n10 END\n";
+  const host::LineEnds lineEnds = lfLines ? host::LineEnds::Auto : host::LineEnds::Dos;
+  return {std::move(label), lineEnds, host::Encoding::Auto, content,
+          lfLines ? withCrBeforeEachLf(read) : read};
+}
+
+// A first window of UTF-8 with LF lines, then bytes that are no UTF-8.
+EncodingCase invalidAfterTheFirstWindow() {
+  const std::string head = "10 REM \u00E9\n" + filler(kWindow, true);
+  const std::string headRead = "10 REM \x82\n" + filler(kWindow, true);
+  return {"InvalidAfterTheFirstWindow", host::LineEnds::Auto, host::Encoding::Auto,
+          head + "20 REM caf\x82 \xC4\xC4\n30 REM \u00E9\xE2\x94\n",
+          withCrBeforeEachLf(headRead + "20 REM caf? ??\n30 REM \x82?\n")};
+}
+
+const std::string kBoxes = "\xC9\xCD\xCD\xBB\r\n\xBA caf\x82 \xBA\r\n\xC8\xCD\xCD\xBC\r\n\x1A";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostDiskEncodingTest,
+    ::testing::Values(
+        EncodingCase{"AccentedLettersAndBoxDrawings", host::LineEnds::Auto, host::Encoding::Auto,
+                     "10 PRINT \"caf\u00E9\"\r\n20 PRINT \"\u250C\u2500\u2510\"\r\n\x1A",
+                     "10 PRINT \"caf\x82\"\r\n20 PRINT \"\xDA\xC4\xBF\"\r\n\x1A"},
+        EncodingCase{"CharactersOutsideTheCodePage", host::LineEnds::Auto, host::Encoding::Auto,
+                     "10 REM \u20AC \u2192 \u266A \u00E9\r\n", "10 REM ? ? ? \x82\r\n"},
+        EncodingCase{"TheByteOrderMarkDropped", host::LineEnds::Auto, host::Encoding::Auto,
+                     "\uFEFF10 A\r\n20 B\r\n", "10 A\r\n20 B\r\n"},
+        EncodingCase{"AByteOrderMarkBeforeCodePageBytes", host::LineEnds::Auto,
+                     host::Encoding::Auto, "\uFEFF10 caf\x82\r\n", "10 caf?\r\n"},
+        EncodingCase{"OnlyAByteOrderMark", host::LineEnds::Auto, host::Encoding::Auto, "\uFEFF",
+                     ""},
+        EncodingCase{"ACodePageFileUntouched", host::LineEnds::Auto, host::Encoding::Auto, kBoxes,
+                     kBoxes},
+        EncodingCase{"Cp437KeepsAUtf8FilesBytes", host::LineEnds::Auto, host::Encoding::Cp437,
+                     "\uFEFF10 PRINT \"caf\u00E9 \u2500\"\r\n",
+                     "\uFEFF10 PRINT \"caf\u00E9 \u2500\"\r\n"},
+        EncodingCase{"Utf8ForcedOnACodePageFile", host::LineEnds::Auto, host::Encoding::Utf8,
+                     kBoxes, "???\r\n? caf? ?\r\n???\r\n\x1A"},
+        EncodingCase{"Utf8ForcedOnAnEmptyFile", host::LineEnds::Auto, host::Encoding::Utf8, "", ""},
+        EncodingCase{"Utf8WithLfLinesGetsBoth", host::LineEnds::Auto, host::Encoding::Auto,
+                     "10 PRINT \"caf\u00E9\"\n20 PRINT \"\u2500\"\n\x1A",
+                     "10 PRINT \"caf\x82\"\r\n20 PRINT \"\xC4\"\r\n\x1A"},
+        EncodingCase{"Utf8WithUnixForced", host::LineEnds::Unix, host::Encoding::Utf8,
+                     "10 \u00E9\r\n", "10 \x82\r\r\n"},
+        invalidAfterTheFirstWindow(),
+        EncodingCase{"AFileEndingInsideACharacterIsNoUtf8", host::LineEnds::Auto,
+                     host::Encoding::Auto, "10 \u00E9\r\n\xC3", "10 \u00E9\r\n\xC3"},
+        EncodingCase{"Utf8OnlyAfterTheFirstWindowIsNoUtf8", host::LineEnds::Auto,
+                     host::Encoding::Auto, filler(kWindow, false) + "\u00E9\x82",
+                     filler(kWindow, false) + "\u00E9\x82"},
+        acrossWindows("CharactersAcrossTheWindowEnds", false),
+        acrossWindows("CharactersAcrossTheWindowEndsWithLfLines", true)),
     [](const auto& test) { return test.param.label; });
 
 }  // namespace

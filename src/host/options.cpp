@@ -94,7 +94,8 @@ constexpr std::array kOptions{
               },
               "where LPT1 prints (default LPT1.PRN): a file\n"
               "(appended to), a printer device, a pipe, none,\n"
-              "lp[:QUEUE], pdf:DIR or lp+pdf[:QUEUE]"},
+              "lp[:QUEUE], pdf:DIR, lp+pdf[:QUEUE] or - (standard\n"
+              "output)"},
     OptionRow{"paper", 0, "letter|a4",
               [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
                 if (value == "letter") {

@@ -404,7 +404,8 @@ std::string usageText(std::string_view programName) {
   usage +=
       "Prints program listings on an Epson printer in compressed (132-column) mode.\n"
       "Each FILE is given at the prompt in turn, as if typed; without one, the program\n"
-      "asks for the file itself. A FILE holding '/' is a path on the host.\n"
+      "asks for the file itself. A FILE holding '/' is a path on the host, and\n"
+      "the FILE - is standard input.\n"
       "\n";
   for (const OptionRow& row : kOptions) {
     std::string line = "  ";

@@ -13,20 +13,31 @@ namespace {
 
 using testing::TmuxPane;
 
-TEST(StandardInputOnTheScreen, XFromTheTerminalStopsTheListingAndTheModeComesBack) {
-  TmuxPane pane(TmuxPane::Shell{}, 80, 25);
-  ASSERT_TRUE(pane.waitForText("$ ")) << pane.picture();
-  // An endless pipe: only the key ends the listing.
+// Starts the program in the pane's shell on an endless pipe, so that only a key ends the
+// listing, and waits until the listing shows its progress. The writer of the pipe and the
+// script that reports the status outlive an interrupt key, should one reach the group.
+bool startEndlessListing(TmuxPane& pane) {
+  if (!pane.waitForText("$ ")) return false;
   pane.type(
-      std::string("stty -g > stty.before; yes '10 REM LINE' | ") + TARVELIN_BINARY +
-      " --printer out.prn -; status=$?; stty -g > stty.after; echo \"exit status $status\"\n");
-  ASSERT_TRUE(pane.waitForText(kProgressText)) << pane.picture();
-  pane.type("x");
-  ASSERT_TRUE(pane.waitForText("exit status 0")) << pane.picture();
+      std::string("sh -c 'trap : INT; stty -g > stty.before; (trap \"\" INT; yes \"10 REM "
+                  "LINE\") | ") +
+      TARVELIN_BINARY +
+      " --printer out.prn -; status=$?; stty -g > stty.after; echo \"exit status $status\"'\n");
+  return pane.waitForText(kProgressText);
+}
 
+void expectTerminalModeRestored(const TmuxPane& pane) {
   const std::string before = pane.readFile("stty.before");
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(pane.readFile("stty.after"), before);
+}
+
+TEST(StandardInputOnTheScreen, XFromTheTerminalStopsTheListingAndTheModeComesBack) {
+  TmuxPane pane(TmuxPane::Shell{}, 80, 25);
+  ASSERT_TRUE(startEndlessListing(pane)) << pane.picture();
+  pane.type("x");
+  ASSERT_TRUE(pane.waitForText("exit status 0")) << pane.picture();
+  expectTerminalModeRestored(pane);
 
   // A stopped listing: compressed mode, whole lines so far, the form feed.
   const std::string printed = pane.readFile("out.prn");

@@ -93,8 +93,8 @@ void GivenNames::startName(const GivenName& name) {
   const auto& directory = name.directory ? name.directory : homeOfCurrentDrive_;
   drives.directories[drives.currentDrive - 1] = directory;
   fileBytes_ = 0;
-  // A pipe's size is not known, so its share of the listing is never shown.
   disk_.openStandardInputNext(name.standardInput);
+  // A pipe's size is not known, so its share of the listing is never shown.
   if (directory && !name.standardInput) {
     std::error_code error;
     const auto size = std::filesystem::file_size(*directory / name.answer, error);

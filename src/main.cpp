@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -169,14 +170,33 @@ int runFromCommandLine(int argc, char** argv) {
     }
     names.push_back(std::move(*name));
   }
+  const auto listsStandardInput = std::count_if(
+      names.begin(), names.end(), [](const host::GivenName& name) { return name.standardInput; });
+  if (listsStandardInput > 1) return usageError("'-' (standard input) may be given only once");
+  // Keys and text would share it.
+  if (listsStandardInput != 0 && ::isatty(STDIN_FILENO) != 0) {
+    std::cerr << kProgram << ": '-' lists standard input, which is the terminal\n";
+    return kUsageStatus;
+  }
   // Without a terminal, or without the screen, FILEs are listed headless, with the progress
-  // on standard error when that is a terminal.
-  const bool headless = options.noScreen || !host::standardStreamsAreTerminals();
+  // on standard error when that is a terminal. Standard input listed leaves the keys to the
+  // controlling terminal, when there is one.
+  host::UniqueFd standardInput;
+  bool headless = options.noScreen || !host::standardStreamsAreTerminals();
+  if (listsStandardInput != 0) {
+    headless = options.noScreen || ::isatty(STDOUT_FILENO) == 0;
+    if (!headless) standardInput = host::setStandardInputAside();
+    if (!standardInput.valid()) {
+      headless = true;
+      standardInput = host::copyOfStandardInput();
+    }
+  }
   if (headless && names.empty()) {
     return usageError("standard input and output must be a terminal, or FILEs given");
   }
 
   host::HostDisk disk(drives, options.lineEnds, options.encoding);
+  disk.setStandardInput(std::move(standardInput));
   // The FILEs of one directory are matched against one reading of it.
   if (!names.empty()) disk.keepDirectoryReadings();
   const bool typed = !names.empty();

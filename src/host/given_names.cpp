@@ -27,6 +27,10 @@ bool canNameAFile(std::string_view argument, std::string_view answer) {
 }  // namespace
 
 std::optional<GivenName> givenNameFor(std::string_view argument) {
+  if (argument == kStandardInputArgument) {
+    return GivenName{std::string(kStandardInputName), std::string(argument), std::nullopt, true,
+                     true};
+  }
   GivenName name{std::string(argument), std::string(argument), std::nullopt};
   const std::size_t slash = argument.rfind('/');
   if (slash != std::string_view::npos) {
@@ -89,7 +93,9 @@ void GivenNames::startName(const GivenName& name) {
   const auto& directory = name.directory ? name.directory : homeOfCurrentDrive_;
   drives.directories[drives.currentDrive - 1] = directory;
   fileBytes_ = 0;
-  if (directory) {
+  disk_.openStandardInputNext(name.standardInput);
+  // A pipe's size is not known, so its share of the listing is never shown.
+  if (directory && !name.standardInput) {
     std::error_code error;
     const auto size = std::filesystem::file_size(*directory / name.answer, error);
     if (!error) fileBytes_ = size;

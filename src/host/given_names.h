@@ -20,6 +20,9 @@ namespace tarvelin::host {
 // The longest name a FILE may give, the longest answer the prompt takes.
 inline constexpr std::size_t kLongestGivenName = 255;
 
+// The FILE that stands for standard input.
+inline constexpr std::string_view kStandardInputArgument = "-";
+
 // One name to give at the prompt.
 struct GivenName {
   std::string argument;  // as the command line had it, for the messages
@@ -30,6 +33,8 @@ struct GivenName {
   // False for a FILE that cannot name a file (empty, blanks only, a control byte, too long):
   // it fails on its own and is never given at the prompt.
   bool possible = true;
+  // The FILE `-`: its answer opens standard input, whatever the drive holds.
+  bool standardInput = false;
 };
 
 // A FILE argument as the name to give: one holding '/' is a host path, whose directory is the

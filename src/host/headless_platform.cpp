@@ -38,11 +38,13 @@ HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, GivenNa
   // Nobody is there to answer a printer that does not take its bytes, but a wait for one
   // that is slow goes on until the program is told to end.
   hostPrinter_.setWaitCheck([this] { return signals_.terminationSignal() == 0; });
+  hostDisk_.setWaitCheck([this] { return signals_.terminationSignal() == 0; });
   hostDisk_.setOpenObserver([&printer](const std::string& name) { printer.setListedFile(name); });
 }
 
 HeadlessPlatform::~HeadlessPlatform() {
   hostPrinter_.setWaitCheck(nullptr);
+  hostDisk_.setWaitCheck(nullptr);
 }
 
 void HeadlessPlatform::installHandlers(platform::InterruptHandlers* handlers) {

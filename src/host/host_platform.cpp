@@ -31,11 +31,13 @@ HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalO
   watchPendingFlag(signals_.attentionFlag());
   session_.watchDisplay(&video_.display());
   hostPrinter_.setWaitCheck([this] { return keepWaitingForThePrinter(); });
+  hostDisk_.setWaitCheck([this] { return keepWaitingForThePrinter(); });
   hostDisk_.setOpenObserver([&printer](const std::string& name) { printer.setListedFile(name); });
 }
 
 HostPlatform::~HostPlatform() {
   hostPrinter_.setWaitCheck(nullptr);
+  hostDisk_.setWaitCheck(nullptr);
   hostDisk_.setOpenObserver(nullptr);
 }
 

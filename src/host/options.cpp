@@ -111,7 +111,8 @@ constexpr std::array kOptions{
               },
               "where LPT1 prints (default LPT1.PRN): a file\n"
               "(appended to), a printer device, a pipe, none,\n"
-              "lp[:QUEUE], pdf:DIR or lp+pdf[:QUEUE]"},
+              "lp[:QUEUE], pdf:DIR, lp+pdf[:QUEUE] or - (standard\n"
+              "output)"},
     OptionRow{"paper", 0, "letter|a4",
               [](std::string_view value, ParsedOptions& parsed) -> std::optional<std::string> {
                 if (value == "letter") {
@@ -420,7 +421,8 @@ std::string usageText(std::string_view programName) {
   usage +=
       "Prints program listings on an Epson printer in compressed (132-column) mode.\n"
       "Each FILE is given at the prompt in turn, as if typed; without one, the program\n"
-      "asks for the file itself. A FILE holding '/' is a path on the host.\n"
+      "asks for the file itself. A FILE holding '/' is a path on the host, and\n"
+      "the FILE - is standard input.\n"
       "\n";
   for (const OptionRow& row : kOptions) {
     std::string line = "  ";

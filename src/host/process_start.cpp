@@ -30,6 +30,18 @@ MissingStandardDescriptors openMissingStandardDescriptors() {
   return missing;
 }
 
+UniqueFd setStandardInputAside() {
+  UniqueFd terminal(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!terminal.valid() || ::isatty(terminal.get()) == 0) return UniqueFd();
+  UniqueFd text = copyOfStandardInput();
+  if (!text.valid() || ::dup2(terminal.get(), STDIN_FILENO) < 0) return UniqueFd();
+  return text;
+}
+
+UniqueFd copyOfStandardInput() {
+  return UniqueFd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+}
+
 void ignoreEndingSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -37,6 +37,8 @@ struct CliStreams {
   bool stdoutClosed = false;  // the program starts with no descriptor 1 at all
   bool stderrClosed = false;  // the program starts with no descriptor 2 at all
   int stderrFd = -1;          // a descriptor of the test's own (a pty, say) as standard error
+  int stdinFd = -1;           // a descriptor of the test's own (a pipe, say) as standard input
+  int stdoutFd = -1;          // a descriptor of the test's own (a pipe, say) as standard output
 };
 
 struct CliChild {
@@ -65,9 +67,11 @@ inline CliChild startCli(const std::filesystem::path& directory,
 
   const pid_t child = ::fork();
   if (child == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = streams.stdinFd >= 0 ? streams.stdinFd : ::open("/dev/null", O_RDONLY);
     const std::string out = streams.stdoutPath.empty() ? outFile.string() : streams.stdoutPath;
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int outFd = streams.stdoutFd >= 0
+                          ? streams.stdoutFd
+                          : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int errFd = streams.stderrFd >= 0
                           ? streams.stderrFd
                           : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -110,7 +114,8 @@ inline CliResult finishCli(const CliChild& child) {
   }
   const std::filesystem::path outFile = child.directory / ".cli-stdout";
   const std::filesystem::path errFile = child.directory / ".cli-stderr";
-  if (child.streams.stdoutPath.empty()) result.out = readWhole(outFile);
+  if (child.streams.stdoutPath.empty() && child.streams.stdoutFd < 0)
+    result.out = readWhole(outFile);
   if (child.streams.stderrFd < 0) result.err = readWhole(errFile);
   std::filesystem::remove(outFile);
   std::filesystem::remove(errFile);

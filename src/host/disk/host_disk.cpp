@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -60,8 +61,21 @@ bool HostDisk::usableEntry(int directory, const std::string& entry) {
   return path.valid() && ::fstat(path.get(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::optional<platform::FileHandle> HostDisk::openStandardInput() {
+  standardInputNext_ = false;
+  // There is only one reading of a pipe.
+  if (!standardInput_.valid()) return std::nullopt;
+  const platform::FileHandle handle = nextHandle_++;
+  OpenFile& open = files_[handle];
+  open.fd = std::move(standardInput_);
+  open.inOrder = true;
+  if (openObserver_) openObserver_(std::string(kStandardInputName));
+  return handle;
+}
+
 std::optional<platform::FileHandle> HostDisk::openFile(const platform::FileControlName& name,
                                                        Bytes typed) {
+  if (standardInputNext_) return openStandardInput();
   const std::uint8_t drive = name.drive == 0 ? drives_.currentDrive : name.drive;
   if (drive < 1 || drive > kLastDrive) return std::nullopt;
   const UniqueFd directory = openDriveDirectory(drive);
@@ -147,8 +161,7 @@ HostDisk::AheadRead HostDisk::readAhead(OpenFile& file, std::uint64_t offset,
   std::uint8_t* const bytes = into.data();
   AheadRead read;
   while (read.count < wanted) {
-    const ssize_t n = readAt_(file.fd.get(), bytes + read.count, wanted - read.count,
-                              static_cast<off_t>(offset + read.count));
+    const ssize_t n = readPart(file, bytes + read.count, wanted - read.count, offset + read.count);
     if (n < 0) {
       if (errno == EINTR) continue;
       criticalError(kReadFault);
@@ -161,6 +174,31 @@ HostDisk::AheadRead HostDisk::readAhead(OpenFile& file, std::uint64_t offset,
   }
   if (bounded && read.count == left) read.reachesEnd = true;
   return read;
+}
+
+ssize_t HostDisk::readPart(OpenFile& file, std::uint8_t* into, std::size_t count,
+                           std::uint64_t offset) {
+  if (!file.inOrder) return readAt_(file.fd.get(), into, count, static_cast<off_t>(offset));
+  // The listing reads forward only; any other offset of a pipe is lost to it.
+  if (offset != file.streamNext) {
+    errno = ESPIPE;
+    return -1;
+  }
+  // A pipe may keep the listing waiting for as long as its writer likes, and the program
+  // must still hear that it is to end, or see its window resized, meanwhile.
+  constexpr int kWaitCheckMilliseconds = 100;
+  pollfd readable{file.fd.get(), POLLIN, 0};
+  while (::poll(&readable, 1, kWaitCheckMilliseconds) <= 0) {
+    if (waitCheck_ && !waitCheck_()) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  const ssize_t n = ::read(file.fd.get(), into, count);
+  // A descriptor another program set not to wait had its bytes taken by someone else.
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) errno = EINTR;
+  if (n > 0) file.streamNext += static_cast<std::uint64_t>(n);
+  return n;
 }
 
 void HostDisk::fillWindow(OpenFile& file, std::uint64_t offset) {

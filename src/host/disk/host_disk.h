@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/disk/drive_map.h"
@@ -25,6 +26,9 @@
 #include "platform/platform.h"
 
 namespace tarvelin::host {
+
+// What standard input is called where a file's name would be: on stderr and in job titles.
+inline constexpr std::string_view kStandardInputName = "standard input";
 
 using ReadAt = std::function<ssize_t(int fd, void* buffer, std::size_t count, off_t offset)>;
 
@@ -65,6 +69,16 @@ class HostDisk final : public platform::Disk {
 
   std::size_t openFiles() const { return files_.size(); }
 
+  // Asked while standard input keeps the listing waiting for its next bytes: false gives up
+  // the wait as a read fault, for a program that is to end.
+  void setWaitCheck(std::function<bool()> check) { waitCheck_ = std::move(check); }
+  // The descriptor standard input's text is read from, for the one listing of it; it may be
+  // the pipe the program was started with or a copy of it, once a terminal took its place.
+  void setStandardInput(UniqueFd text) { standardInput_ = std::move(text); }
+  // Whether the next open gives standard input, whatever name reaches it: told for the FILE
+  // `-` as it is given at the prompt, and for no typed name.
+  void openStandardInputNext(bool next) { standardInputNext_ = next; }
+
   // From here on, names are matched against the last reading of their drive's directory as
   // long as the directory is the same one and has not visibly changed (its modification and
   // change times are those of the reading), so that many FILEs of one directory cost one
@@ -103,6 +117,10 @@ class HostDisk final : public platform::Disk {
     std::vector<std::uint8_t> decoded;  // UTF-8 Unix text between its two translations
 
     bool translated() const { return unixText || utf8; }
+    // A pipe has no size and cannot be read at an offset: its bytes are read in order, and
+    // streamNext is the offset of the next one.
+    bool inOrder = false;
+    std::uint64_t streamNext = 0;
   };
 
   // The entries of one directory as one reading found them, and what the directory was then.
@@ -138,6 +156,9 @@ class HostDisk final : public platform::Disk {
   // Translation runs forward only: an earlier record starts it again from the file's start.
   void fillTranslatedWindow(OpenFile& file, std::uint64_t offset);
   bool usableEntry(int directory, const std::string& entry);
+  std::optional<platform::FileHandle> openStandardInput();
+  // One read of `count` bytes at `offset`, in order for a pipe.
+  ssize_t readPart(OpenFile& file, std::uint8_t* into, std::size_t count, std::uint64_t offset);
   // A record that does not lie whole in the window: it takes a new window, or it is the
   // last, partial record, or there is none.
   platform::RecordRead readRecordBeyondWindow(
@@ -159,6 +180,9 @@ class HostDisk final : public platform::Disk {
   platform::FileHandle lastHandle_ = 0;
   platform::FileHandle nextHandle_ = 1;
   ReadAt readAt_;
+  UniqueFd standardInput_;
+  bool standardInputNext_ = false;
+  std::function<bool()> waitCheck_;
 };
 
 }  // namespace tarvelin::host

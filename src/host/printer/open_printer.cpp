@@ -79,6 +79,8 @@ std::unique_ptr<HostPrinter> openHostPrinter(const PrinterOptions& options,
       }
       return openPdfPrinter(directory, options.pages, names);
     }
+    case TargetKind::StandardOutput:
+      return openStandardOutputPrinter(kPrinterTimeOut);
     case TargetKind::Path:
       break;
   }

@@ -21,6 +21,7 @@ inline constexpr std::chrono::milliseconds kPrinterTimeOut{20000};
 //   lp, lp:QUEUE    a raw job on the default or the named CUPS queue
 //   lp+pdf[:QUEUE]  each job rendered to PDF and printed as a normal CUPS job
 //   pdf:DIR         each job rendered to a PDF file in DIR
+//   -               standard output, paced as a FIFO is; never a terminal
 //   anything else   a path, resolved once here: a regular file (created if missing, always
 //                   appended to), a character device (written raw) or a FIFO. The default
 //                   LPT1.PRN is never reached through a symbolic link and must be a regular

@@ -21,6 +21,7 @@ std::optional<PrinterTarget> queueTarget(std::string_view target, std::string_vi
 
 PrinterTarget readPrinterTarget(std::string_view target) {
   if (target == "none") return {TargetKind::NoPort, {}, {}};
+  if (target == "-") return {TargetKind::StandardOutput, {}, {}};
   if (auto queue = queueTarget(target, "lp", TargetKind::RawQueue)) return *queue;
   if (auto queue = queueTarget(target, "lp+pdf", TargetKind::RenderingQueue)) return *queue;
   constexpr std::string_view kPdfPrefix = "pdf:";

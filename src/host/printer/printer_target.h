@@ -16,6 +16,7 @@ enum class TargetKind : std::uint8_t {
   RawQueue,        // lp, lp:QUEUE
   RenderingQueue,  // lp+pdf, lp+pdf:QUEUE
   PdfDirectory,    // pdf:DIR
+  StandardOutput,  // -
   Path,            // anything else
 };
 

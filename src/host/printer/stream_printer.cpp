@@ -67,6 +67,8 @@ bool isKind(const struct stat& status, Kind kind) {
       return S_ISCHR(status.st_mode);
     case Kind::Fifo:
       return S_ISFIFO(status.st_mode);
+    case Kind::StandardOutput:
+      return true;
   }
   return false;
 }
@@ -80,6 +82,7 @@ bool isTheTarget(const struct stat& status, const StreamTarget& target) {
     case Kind::Device:
       return status.st_rdev == target.deviceNumber;
     case Kind::Fifo:
+    case Kind::StandardOutput:
       return status.st_dev == target.fileSystem && status.st_ino == target.inode;
   }
   return false;
@@ -161,6 +164,7 @@ void StreamPrinter::closeTarget() {
 }
 
 bool StreamPrinter::stillNamed() const {
+  if (target_.kind == Kind::StandardOutput) return true;
   struct stat named {};
   struct stat opened {};
   return ::lstat(target_.path.c_str(), &named) == 0 && ::fstat(fd_.get(), &opened) == 0 &&
@@ -174,6 +178,7 @@ std::uint8_t StreamPrinter::openForJob() {
     closeTarget();
     return kIoError;
   }
+  if (target_.kind == Kind::StandardOutput) return kIoError;
   // A FIFO opens for writing only once somebody reads it; until then nobody takes the bytes,
   // which is what a printer that does not answer looks like.
   const int flags = target_.kind == Kind::File ? kAppendFlags : kOpenFlags;
@@ -261,9 +266,39 @@ std::uint8_t StreamPrinter::failed(std::uint8_t ownStatus) {
     }
   }
   // Opened afresh for the next job: the reader that went away may be back by then, a file
-  // may have been given room, a printer unplugged may be plugged in again.
-  closeTarget();
+  // may have been given room, a printer unplugged may be plugged in again. Standard output
+  // cannot be opened again, so its next job tries the same descriptor.
+  if (target_.kind != Kind::StandardOutput) closeTarget();
   return result;
+}
+
+std::unique_ptr<HostPrinter> openStandardOutputPrinter(milliseconds timeOut) {
+  const std::string shown = "-";
+  if (::isatty(STDOUT_FILENO) != 0) {
+    return noPort(shown, "standard output is a terminal, where the screen is");
+  }
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0) return noPort(shown, std::strerror(errno));
+  // A pipe or a device opened again through its descriptor is a description of the program's
+  // own, which may wait for nothing without making the writer before or after it do so.
+  UniqueFd fd;
+  if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
+    fd.reset(::open("/proc/self/fd/1", kOpenFlags & ~O_NOFOLLOW));
+  }
+  if (!fd.valid()) {
+    // A socket, a regular file, or a pipe whose reader has gone already: the descriptor itself,
+    // where a regular file ignores O_NONBLOCK anyway.
+    fd.reset(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!fd.valid()) return noPort(shown, std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) {
+      const int flags = ::fcntl(fd.get(), F_GETFL);
+      if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
+    }
+  }
+  StreamTarget target;
+  target.kind = Kind::StandardOutput;
+  noteIdentity(status, target);
+  return std::make_unique<StreamPrinter>(std::move(target), std::move(fd), timeOut);
 }
 
 std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path, milliseconds timeOut,

@@ -21,7 +21,9 @@ namespace tarvelin::host {
 // What a stream target was when the program started, so that every later open can tell
 // whether the path still names it.
 struct StreamTarget {
-  enum class Kind { File, Device, Fifo };
+  // StandardOutput is descriptor 1 as the program was started with it: it has no path to
+  // open again, so it is never closed before the end.
+  enum class Kind { File, Device, Fifo, StandardOutput };
   Kind kind = Kind::File;
   // With no symbolic link left in it, so that a later open never follows one.
   std::string path;
@@ -78,6 +80,10 @@ enum class PathOrigin : std::uint8_t { Named, Default };
 std::unique_ptr<HostPrinter> openPathPrinter(const std::string& path,
                                              std::chrono::milliseconds timeOut,
                                              PathOrigin origin = PathOrigin::Named);
+
+// Standard output as the printer: whatever it is (a pipe, a file, a socket), written as a
+// FIFO is, with no bytes held back. A terminal is refused, since the screen is there.
+std::unique_ptr<HostPrinter> openStandardOutputPrinter(std::chrono::milliseconds timeOut);
 
 // The printer status byte for the value of a parallel port's status register, as the Linux
 // printer drivers return it for LPGETSTATUS (USB printers answer with the same bits). The

@@ -1,5 +1,6 @@
 #include "host/disk/host_disk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -505,6 +506,57 @@ TEST_F(HostDiskRecordTest, ReadErrorIsAMediaErrorAndLeavesTheFileUsable) {
   EXPECT_EQ(procDisk.openFiles(), 1u);
   procDisk.closeFile(*file);
   EXPECT_EQ(procDisk.openFiles(), 0u);
+}
+
+TEST_F(HostDiskRecordTest, StandardInputIsReadInOrderFromAPipeOnce) {
+  const std::size_t length = 2 * HostDisk::kReadAheadBytes + 3 * 128 + 44;
+  const std::string bytes = pattern(length);
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  host::UniqueFd writeEnd(ends[1]);
+  disk.setStandardInput(host::UniqueFd(ends[0]));
+  // In small pieces, as a program upstream writes: each read of the pipe gives only part of
+  // a window.
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < length; at += 1000) {
+      const std::size_t piece = std::min<std::size_t>(1000, length - at);
+      if (::write(writeEnd.get(), bytes.data() + at, piece) < 0) break;
+    }
+    writeEnd.reset();
+  });
+  // A plain name is looked up on the drive; only the name given for standard input opens it.
+  EXPECT_FALSE(disk.openFile(fcb("ANY.BAS"), bytesOf("ANY.BAS")).has_value());
+  disk.openStandardInputNext(true);
+  const auto file = disk.openFile(fcb("ANY.BAS"), bytesOf("ANY.BAS"));
+  ASSERT_TRUE(file.has_value());
+  const std::uint32_t records = static_cast<std::uint32_t>(length / 128) + 1;
+  Record record{};
+  for (std::uint32_t index = 0; index < records; ++index) {
+    const bool last = index + 1 == records;
+    ASSERT_EQ(read(*file, index, record),
+              last ? platform::RecordRead::Partial : platform::RecordRead::Whole)
+        << "record " << index;
+    const std::size_t valid = last ? 44 : 128;
+    for (std::size_t i = 0; i < 128; ++i) {
+      const std::uint8_t expected = i < valid ? patternByte(index * 128 + i) : 0;
+      ASSERT_EQ(record[i], expected) << "record " << index << " byte " << i;
+    }
+  }
+  writer.join();
+  EXPECT_EQ(read(*file, records, record), platform::RecordRead::NoData);
+  // What a pipe gave is gone: going back is a read fault, never bytes from elsewhere.
+  std::optional<std::uint8_t> dosError;
+  try {
+    read(*file, 0, record);
+  } catch (const CriticalError& error) {
+    dosError = error.dosError;
+  }
+  EXPECT_TRUE(dosError.has_value());
+  disk.closeFile(*file);
+  // There is one reading of standard input.
+  disk.openStandardInputNext(true);
+  EXPECT_FALSE(disk.openFile(fcb("ANY.BAS"), bytesOf("ANY.BAS")).has_value());
+  EXPECT_EQ(disk.openFiles(), 0u);
 }
 
 TEST_F(HostDiskRecordTest, FailedOpensLeakNoDescriptor) {

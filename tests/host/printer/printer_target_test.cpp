@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"RenderingEmptyQueue", "lp+pdf:", K::RenderingQueue, "", "queue", true},
         TargetCase{"PdfDirectory", "pdf:/tmp/out", K::PdfDirectory, "/tmp/out", "", true},
         TargetCase{"PdfWithoutDirectory", "pdf:", K::PdfDirectory, "", "directory", true},
+        TargetCase{"StandardOutput", "-", K::StandardOutput, "", "", false},
+        TargetCase{"DashInAPath", "./-", K::Path, "./-", "", false},
+        TargetCase{"DashesAsAName", "--", K::Path, "--", "", false},
         // Only the exact words are schemes: anything else is a path.
         TargetCase{"DefaultFile", "LPT1.PRN", K::Path, "LPT1.PRN", "", false},
         TargetCase{"WordPdfAlone", "pdf", K::Path, "pdf", "", false},

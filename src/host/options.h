@@ -2,7 +2,7 @@
 
 // The host's command line and its config file. The options stand in for the PC's own
 // configuration (the display mode found at start, the drives, the printer port); the FILE
-// arguments are answers for the prompt, given as if typed.
+// arguments are answers for the prompt, each given whole.
 
 #include <cstdint>
 #include <optional>
@@ -33,7 +33,7 @@ struct HostOptions {
   LineEnds lineEnds = LineEnds::Auto;
   Encoding encoding = Encoding::Auto;
   PrinterOptions printer;
-  // The screen is kept in memory and not drawn, even on a terminal.
+  // No screen is drawn, even on a terminal: the run is headless.
   bool noScreen = false;
   bool noConfig = false;
   // The FILE arguments, in the order given.

@@ -93,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char& c : name) {
     if (c == '/') c = '_';
   }
+  // A lone `-` is standard input, which this target does not feed.
+  if (name == "-") name = "_";
   const std::string_view content = input.substr(std::min(input.size(), end + 1));
 
   // The printer file lies beside the drive, so that no NAME can list it while it grows.
@@ -106,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::DriveMap drives = host::DriveMap::standard();
   std::string error;
   FUZZ_CHECK(drives.addDriveOption("C=" + drive.string(), error));
-  host::HostDisk disk(drives, host::LineEnds::Dos);
+  // Byte for byte, as the test machine of the reference reads the file.
+  host::HostDisk disk(drives, host::LineEnds::Dos, host::Encoding::Cp437);
   const std::unique_ptr<host::HostPrinter> printer =
       host::openHostPrinter({.target = printerFile.string()});
   FUZZ_CHECK(printer->unavailableReason().empty());

@@ -58,7 +58,7 @@ TEST_F(Headless, AMissingFileExitsOneWithItsLineWhileTheOthersPrint) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "tarvelin: NOPE.BAS: error 53: File not found\n"
-            "tarvelin: B:X.BAS: error 71: Disk not Ready\n");
+            "tarvelin: B:X.BAS: error 71: Disk not Ready (no such directory)\n");
   // A failed open comes after the compressed-mode byte, which stays sent.
   EXPECT_EQ(printerBytes(), kFirstPrinted + "\x0f" + kSecondPrinted + "\x0f");
 }
@@ -72,7 +72,7 @@ TEST_F(Headless, APathListsFromItsDirectoryAndTheDrivesComeBackAfterIt) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "tarvelin: src/ONE.BAS: error 53: File not found\n"
-            "tarvelin: nowhere/ONE.BAS: error 71: Disk not Ready\n");
+            "tarvelin: nowhere/ONE.BAS: error 71: Disk not Ready (no such directory)\n");
   EXPECT_EQ(printerBytes(), kSecondPrinted + kFirstPrinted + kSecondPrinted + "\x0f\x0f");
 }
 

@@ -63,6 +63,20 @@ TEST_F(Headless, AMissingFileExitsOneWithItsLineWhileTheOthersPrint) {
   EXPECT_EQ(printerBytes(), kFirstPrinted + "\x0f" + kSecondPrinted + "\x0f");
 }
 
+// The Quick start's sample goes, by default, to LPT1.PRN in the working directory.
+TEST_F(Headless, TheSampleListingPrintsToLpt1ByDefault) {
+  const std::string sample = std::string(TARVELIN_SOURCE_DIR) + "/examples/HELLO.BAS";
+  const CliResult result = runCli(dir.path(), {sample});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string printed = printerBytes("LPT1.PRN");
+  EXPECT_TRUE(printed.starts_with("\x0f")) << printed;
+  for (const char* line :
+       {"10 REM A first listing\r\n", "20 PRINT \"HELLO, WORLD\"\r\n", "30 END\r\n"}) {
+    EXPECT_NE(printed.find(line), std::string::npos) << line;
+  }
+}
+
 TEST_F(Headless, APathListsFromItsDirectoryAndTheDrivesComeBackAfterIt) {
   std::filesystem::create_directories(dir / "src" / "basic");
   writeFile(dir / "src" / "basic" / "Deep.bas", kSecond);

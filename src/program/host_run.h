@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "host/exit_status.h"
 #include "host/given_names.h"
@@ -57,6 +58,29 @@ int runOnHost(HostMachine& platform, Answers answers, std::string& failure) {
 
 // One line on `err` for each FILE that did not give its whole listing, its name escaped; the
 // exit status with them.
+// What a code stands for on this host, where its old message says less than a script's
+// author needs; empty where the message says it all.
+inline std::string_view hostMeaning(int code) {
+  switch (code) {
+    case 5:
+      return "the keyboard named as the file";
+    case 24:
+      return "printer off, not connected or not ready";
+    case 25:
+      return "printer fault: an I/O error, or the target cannot be written";
+    case 52:
+      return "not a possible file name";
+    case 54:
+      return "a printer or the screen named as the file";
+    case 68:
+      return "no printer, or a serial port or cassette named";
+    case 71:
+      return "no such directory";
+    default:
+      return {};
+  }
+}
+
 inline int reportFailures(const host::GivenNames& names, int status, std::ostream& err,
                           std::string_view program) {
   for (const host::ListingFailure& failed : names.failures()) {
@@ -65,6 +89,8 @@ inline int reportFailures(const host::GivenNames& names, int status, std::ostrea
     if (failed.errorCode != 0) {
       err << "error " << failed.errorCode << ": "
           << errorMessage(static_cast<ErrorCode>(failed.errorCode));
+      const std::string_view meaning = hostMeaning(failed.errorCode);
+      if (!meaning.empty()) err << " (" << meaning << ")";
     } else {
       err << failed.reason;
     }

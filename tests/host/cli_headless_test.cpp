@@ -58,9 +58,23 @@ TEST_F(Headless, AMissingFileExitsOneWithItsLineWhileTheOthersPrint) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "tarvelin: NOPE.BAS: error 53: File not found\n"
-            "tarvelin: B:X.BAS: error 71: Disk not Ready\n");
+            "tarvelin: B:X.BAS: error 71: Disk not Ready (no such directory)\n");
   // A failed open comes after the compressed-mode byte, which stays sent.
   EXPECT_EQ(printerBytes(), kFirstPrinted + "\x0f" + kSecondPrinted + "\x0f");
+}
+
+// The Quick start's sample goes, by default, to LPT1.PRN in the working directory.
+TEST_F(Headless, TheSampleListingPrintsToLpt1ByDefault) {
+  const std::string sample = std::string(TARVELIN_SOURCE_DIR) + "/examples/HELLO.BAS";
+  const CliResult result = runCli(dir.path(), {sample});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string printed = printerBytes("LPT1.PRN");
+  EXPECT_TRUE(printed.starts_with("\x0f")) << printed;
+  for (const char* line :
+       {"10 REM A first listing\r\n", "20 PRINT \"HELLO, WORLD\"\r\n", "30 END\r\n"}) {
+    EXPECT_NE(printed.find(line), std::string::npos) << line;
+  }
 }
 
 TEST_F(Headless, APathListsFromItsDirectoryAndTheDrivesComeBackAfterIt) {
@@ -72,7 +86,7 @@ TEST_F(Headless, APathListsFromItsDirectoryAndTheDrivesComeBackAfterIt) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "tarvelin: src/ONE.BAS: error 53: File not found\n"
-            "tarvelin: nowhere/ONE.BAS: error 71: Disk not Ready\n");
+            "tarvelin: nowhere/ONE.BAS: error 71: Disk not Ready (no such directory)\n");
   EXPECT_EQ(printerBytes(), kSecondPrinted + kFirstPrinted + kSecondPrinted + "\x0f\x0f");
 }
 

@@ -140,8 +140,9 @@ TEST(Install, TheManPageRendersWithoutAWarning) {
   EXPECT_EQ(man.output, "");
   const Shell text = shell("MANWIDTH=80 man -l '" + std::string(TARVELIN_SOURCE_DIR) +
                            "/docs/tarvelin.1' | col -b");
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "PRINTERS", "FILES",
-                              "ENVIRONMENT", "EXIT STATUS", "EXAMPLES"}) {
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "THE SCREEN", "FILE NAMES", "OPTIONS", "PRINTERS",
+        "ERRORS", "FILES", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
     EXPECT_NE(text.output.find("\n" + std::string(section) + "\n"), std::string::npos) << section;
   }
 }

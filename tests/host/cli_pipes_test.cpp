@@ -102,8 +102,10 @@ TEST_F(PrinterOnStandardOutput, AReaderThatGoesAwayIsErrorTwentyFiveOnThatListin
   const CliResult result = finishCli(child);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "tarvelin: BIG.BAS: error 25: Device Fault\n"
-            "tarvelin: TWO.BAS: error 25: Device Fault\n");
+            "tarvelin: BIG.BAS: error 25: Device Fault (printer fault: an I/O error, or the target "
+            "cannot be written)\n"
+            "tarvelin: TWO.BAS: error 25: Device Fault (printer fault: an I/O error, or the target "
+            "cannot be written)\n");
   EXPECT_FALSE(present(dir / "-"));
 }
 
@@ -116,8 +118,10 @@ TEST_F(PrinterOnStandardOutput, APipeClosedFromTheStartFailsEveryListing) {
   const CliResult result = runCli(dir.path(), {"--printer", "-", "ONE.BAS", "TWO.BAS"}, streams);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "tarvelin: ONE.BAS: error 25: Device Fault\n"
-            "tarvelin: TWO.BAS: error 25: Device Fault\n");
+            "tarvelin: ONE.BAS: error 25: Device Fault (printer fault: an I/O error, or the target "
+            "cannot be written)\n"
+            "tarvelin: TWO.BAS: error 25: Device Fault (printer fault: an I/O error, or the target "
+            "cannot be written)\n");
 }
 
 TEST_F(PrinterOnStandardOutput, IsRefusedOnATerminal) {
@@ -233,7 +237,9 @@ TEST_F(StandardInputListed, SigtermEndsTheRunWhileThePipeGivesNothing) {
 TEST_F(StandardInputListed, IsNamedStandardInputOnStandardError) {
   const CliResult result = runWithInput({"--printer", "none", "-"}, "1 REM");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "tarvelin: standard input: error 68: Device Unavailable\n");
+  EXPECT_EQ(result.err,
+            "tarvelin: standard input: error 68: Device Unavailable (no printer, or a serial port "
+            "or cassette named)\n");
 }
 
 TEST_F(StandardInputListed, MayBeGivenOnlyOnce) {

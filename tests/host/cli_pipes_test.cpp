@@ -46,6 +46,20 @@ std::string readPipe(int fd, std::size_t most = SIZE_MAX) {
   return got;
 }
 
+// A pseudo-terminal for a standard stream; both ends are closed when it goes. Its terminal
+// end is -1 when none could be made.
+struct PseudoTerminal {
+  UniqueFd controller{-1};
+  UniqueFd terminal{-1};
+};
+
+PseudoTerminal openPseudoTerminal() {
+  int controller = -1;
+  int terminal = -1;
+  if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return {};
+  return {UniqueFd(controller), UniqueFd(terminal)};
+}
+
 bool present(const std::filesystem::path& file) {
   std::error_code error;
   return std::filesystem::symlink_status(file, error).type() !=
@@ -125,13 +139,10 @@ TEST_F(PrinterOnStandardOutput, APipeClosedFromTheStartFailsEveryListing) {
 }
 
 TEST_F(PrinterOnStandardOutput, IsRefusedOnATerminal) {
-  int controller = -1;
-  int terminal = -1;
-  ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
-  const UniqueFd keepController(controller);
-  const UniqueFd keepTerminal(terminal);
+  const PseudoTerminal pty = openPseudoTerminal();
+  ASSERT_GE(pty.terminal.get(), 0);
   CliStreams streams;
-  streams.stdoutFd = terminal;
+  streams.stdoutFd = pty.terminal.get();
   const CliResult result = runCli(dir.path(), {"--printer", "-", "ONE.BAS"}, streams);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
@@ -252,13 +263,10 @@ TEST_F(StandardInputListed, MayBeGivenOnlyOnce) {
 }
 
 TEST_F(StandardInputListed, IsRefusedWhenStandardInputIsTheTerminal) {
-  int controller = -1;
-  int terminal = -1;
-  ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
-  const UniqueFd keepController(controller);
-  const UniqueFd keepTerminal(terminal);
+  const PseudoTerminal pty = openPseudoTerminal();
+  ASSERT_GE(pty.terminal.get(), 0);
   CliStreams streams;
-  streams.stdinFd = terminal;
+  streams.stdinFd = pty.terminal.get();
   const CliResult result = runCli(dir.path(), {"--printer", "out.prn", "-"}, streams);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "tarvelin: '-' lists standard input, which is the terminal\n");

@@ -372,6 +372,11 @@ class HostDiskRecordTest : public ::testing::Test {
     return disk.readRecord(file, index, record);
   }
 
+  // Every record of `file`, a file of the pattern `length` bytes long that ends inside a
+  // record, read in order: whole records, the partial last one with zeros after it, and then
+  // no data.
+  void expectPatternRecords(platform::FileHandle file, std::size_t length);
+
   TempDir dir;
   DriveMap drives = driveCAt(dir.path());
   HostDisk disk{drives};
@@ -381,6 +386,23 @@ class HostDiskRecordTest : public ::testing::Test {
 // Byte i of a fixture file, a pattern that shows any shifted or repeated record.
 std::uint8_t patternByte(std::size_t i) {
   return static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF);
+}
+
+void HostDiskRecordTest::expectPatternRecords(platform::FileHandle file, std::size_t length) {
+  const std::uint32_t records = static_cast<std::uint32_t>(length / 128) + 1;
+  Record record{};
+  for (std::uint32_t index = 0; index < records; ++index) {
+    const bool last = index + 1 == records;
+    ASSERT_EQ(read(file, index, record),
+              last ? platform::RecordRead::Partial : platform::RecordRead::Whole)
+        << "record " << index;
+    const std::size_t valid = last ? length % 128 : 128;
+    for (std::size_t i = 0; i < 128; ++i) {
+      const std::uint8_t expected = i < valid ? patternByte(index * 128 + i) : 0;
+      ASSERT_EQ(record[i], expected) << "record " << index << " byte " << i;
+    }
+  }
+  EXPECT_EQ(read(file, records, record), platform::RecordRead::NoData);
 }
 
 std::string pattern(std::size_t length) {
@@ -395,20 +417,8 @@ TEST_F(HostDiskRecordTest, RecordsAcrossReadWindowsAndTheZeroFilledEnd) {
   writeFile(dir / "big.dat", pattern(length));
   const auto file = disk.openFile(fcb("BIG.DAT"), bytesOf("BIG.DAT"));
   ASSERT_TRUE(file.has_value());
-  const std::uint32_t records = static_cast<std::uint32_t>(length / 128) + 1;
+  expectPatternRecords(*file, length);
   Record record{};
-  for (std::uint32_t index = 0; index < records; ++index) {
-    const bool last = index + 1 == records;
-    ASSERT_EQ(read(*file, index, record),
-              last ? platform::RecordRead::Partial : platform::RecordRead::Whole)
-        << "record " << index;
-    const std::size_t valid = last ? 44 : 128;
-    for (std::size_t i = 0; i < 128; ++i) {
-      const std::uint8_t expected = i < valid ? patternByte(index * 128 + i) : 0;
-      ASSERT_EQ(record[i], expected) << "record " << index << " byte " << i;
-    }
-  }
-  EXPECT_EQ(read(*file, records, record), platform::RecordRead::NoData);
   // Going back to the start after the second window works too.
   ASSERT_EQ(read(*file, 1, record), platform::RecordRead::Whole);
   EXPECT_EQ(record[0], patternByte(128));
@@ -529,21 +539,9 @@ TEST_F(HostDiskRecordTest, StandardInputIsReadInOrderFromAPipeOnce) {
   disk.openStandardInputNext(true);
   const auto file = disk.openFile(fcb("ANY.BAS"), bytesOf("ANY.BAS"));
   ASSERT_TRUE(file.has_value());
-  const std::uint32_t records = static_cast<std::uint32_t>(length / 128) + 1;
-  Record record{};
-  for (std::uint32_t index = 0; index < records; ++index) {
-    const bool last = index + 1 == records;
-    ASSERT_EQ(read(*file, index, record),
-              last ? platform::RecordRead::Partial : platform::RecordRead::Whole)
-        << "record " << index;
-    const std::size_t valid = last ? 44 : 128;
-    for (std::size_t i = 0; i < 128; ++i) {
-      const std::uint8_t expected = i < valid ? patternByte(index * 128 + i) : 0;
-      ASSERT_EQ(record[i], expected) << "record " << index << " byte " << i;
-    }
-  }
+  expectPatternRecords(*file, length);
   writer.join();
-  EXPECT_EQ(read(*file, records, record), platform::RecordRead::NoData);
+  Record record{};
   // What a pipe gave is gone: going back is a read fault, never bytes from elsewhere.
   std::optional<std::uint8_t> dosError;
   try {

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "file_listing.h"
 #include "host/host_program.h"
-#include "line_end_text.h"
 #include "host/printer/recording_printer.h"
 #include "host/temp_dir.h"
+#include "line_end_text.h"
 
 namespace tarvelin::hosttest {
 namespace {
@@ -30,23 +31,8 @@ std::string numberedLines(std::size_t bytes, std::string_view end) {
 
 using test_text::withCrBeforeEachLf;
 
-struct Listing {
-  std::string printed;
-  std::vector<std::string> progress;
-};
-
 Listing listed(std::string_view content, LineEnds lineEnds) {
-  TempDir dir;
-  writeFile(dir / "prog.bas", content);
-  host::DriveMap drives = host::DriveMap::standard();
-  drives.directories[2] = dir.path();
-  RecordingPrinter printer;
-  HostProgram program(drives, printer, lineEnds);
-  program.answer("PROG.BAS");
-  program.answer("");
-  EXPECT_EQ(program.run(), ExitKind::Normal);
-  EXPECT_TRUE(program.errorsShown().empty());
-  return {printer.printed(), program.progressShown()};
+  return listedFile(content, lineEnds, host::Encoding::Auto);
 }
 
 struct TwinCase {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_listing.h"
 #include "host/host_program.h"
 #include "host/printer/recording_printer.h"
 #include "host/temp_dir.h"
@@ -18,23 +19,8 @@ namespace {
 using host::Encoding;
 using host::LineEnds;
 
-struct Listing {
-  std::string printed;
-  std::vector<std::string> progress;
-};
-
 Listing listed(std::string_view content, Encoding encoding) {
-  TempDir dir;
-  writeFile(dir / "prog.bas", content);
-  host::DriveMap drives = host::DriveMap::standard();
-  drives.directories[2] = dir.path();
-  RecordingPrinter printer;
-  HostProgram program(drives, printer, LineEnds::Auto, encoding);
-  program.answer("PROG.BAS");
-  program.answer("");
-  EXPECT_EQ(program.run(), ExitKind::Normal);
-  EXPECT_TRUE(program.errorsShown().empty());
-  return {printer.printed(), program.progressShown()};
+  return listedFile(content, LineEnds::Auto, encoding);
 }
 
 // `count` times `text`.

@@ -85,23 +85,23 @@ void Driver::printListing() {
     const std::size_t blank = firstBlank(line);
     vars_.blankPosition = blank == line.size() ? 0 : static_cast<std::uint8_t>(blank + 1);
     step(160);
-    vars_.lineNumberPrefix = s_.storage.slice(vars_.currentLine, 0, vars_.blankPosition);
+    vars_.lineNumberPrefix = TextView(vars_.currentLine, 0, vars_.blankPosition);
     step(170);
     s_.screen.locateCursor(kStatusRow, kStatusColumn);
     s_.screen.beginScreenPrint();
     s_.printing.printText(bytesOf(kProgressText), ItemEnd::Stay);
-    s_.printing.printText(vars_.lineNumberPrefix, ItemEnd::LineEnd);
+    s_.printing.printText(vars_.lineNumberPrefix.bytes(), ItemEnd::LineEnd);
     s_.events.lineShown(vars_.lineNumberPrefix.bytes());
     step(180);
     vars_.lineLength = static_cast<std::uint8_t>(vars_.currentLine.size());
     step(190);
     if (vars_.lineLength > kListingWidth) {
-      vars_.firstPart = s_.storage.slice(vars_.currentLine, 0, kFirstPartLength);
-      vars_.restPart = s_.storage.slice(vars_.currentLine, kFirstPartLength, kMaxTextLength);
+      vars_.firstPart = TextView(vars_.currentLine, 0, kFirstPartLength);
+      vars_.restPart = TextView(vars_.currentLine, kFirstPartLength, kMaxTextLength);
       s_.printer.beginPrinterPrint();
-      s_.printing.printText(vars_.firstPart, ItemEnd::LineEnd);
+      s_.printing.printText(vars_.firstPart.bytes(), ItemEnd::LineEnd);
       s_.printer.beginPrinterPrint();
-      s_.printing.printText(vars_.restPart, ItemEnd::LineEnd);
+      s_.printing.printText(vars_.restPart.bytes(), ItemEnd::LineEnd);
     } else {
       s_.printer.beginPrinterPrint();
       s_.printing.printText(vars_.currentLine, ItemEnd::LineEnd);

@@ -58,10 +58,11 @@ struct DriverVariables {
   TextValue fileToList;
   TextValue currentLine;
   std::uint8_t blankPosition = 0;
-  TextValue lineNumberPrefix;
+  // Parts of currentLine, read where it stands.
+  TextView lineNumberPrefix;
   std::uint8_t lineLength = 0;
-  TextValue firstPart;
-  TextValue restPart;
+  TextView firstPart;
+  TextView restPart;
   TextValue pressedKey;
 };
 

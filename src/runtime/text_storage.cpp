@@ -13,9 +13,21 @@ constexpr std::uint32_t kMaxDescriptors =
     0xFFFF;  // descriptor numbers are stored in 16 bits, plus 1
 }  // namespace
 
+namespace {
+
+bool sameBytes(Bytes bytes, std::string_view text) {
+  return bytes.size() == text.size() &&
+         std::equal(bytes.begin(), bytes.end(), bytesOf(text).begin());
+}
+
+}  // namespace
+
 bool TextValue::equals(std::string_view text) const {
-  Bytes mine = bytes();
-  return mine.size() == text.size() && std::equal(mine.begin(), mine.end(), bytesOf(text).begin());
+  return sameBytes(bytes(), text);
+}
+
+bool TextView::equals(std::string_view text) const {
+  return sameBytes(bytes(), text);
 }
 
 std::string TextValue::toString() const {
@@ -67,13 +79,6 @@ TextStorage::Descriptor& TextStorage::acquireDescriptor() {
   d.storage = this;
   d.number = static_cast<std::uint16_t>(descriptors_.size() - 1);
   return d;
-}
-
-TextValue TextStorage::slice(const TextValue& text, std::size_t start, std::size_t length) {
-  Bytes all = text.bytes();
-  start = std::min(start, all.size());
-  length = std::min(length, all.size() - start);
-  return make(all.subspan(start, length));
 }
 
 void TextStorage::releaseOrphanOrFault(Descriptor& d) noexcept {

@@ -5,6 +5,7 @@
 // descriptor back, which is what lets compaction move blocks and what the bookkeeping checks
 // verify.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -103,6 +104,28 @@ class TextValue {
   Descriptor* descriptor_ = nullptr;
 };
 
+// A part of a text that is read where the text stands, so nothing is made in the storage for
+// it: from `start`, at most `length` bytes, clipped to the text as it is when the view is read.
+// It follows its text through compaction and reads a text given to that handle later; it must
+// not outlive the handle.
+class TextView {
+ public:
+  TextView() = default;
+  TextView(const TextValue& text, std::size_t start, std::size_t length)
+      : text_(&text),
+        start_(static_cast<std::uint8_t>(std::min(start, kMaxTextLength))),
+        length_(static_cast<std::uint8_t>(std::min(length, kMaxTextLength))) {}
+
+  Bytes bytes() const;
+  std::size_t size() const { return bytes().size(); }
+  bool equals(std::string_view text) const;
+
+ private:
+  const TextValue* text_ = nullptr;
+  std::uint8_t start_ = 0;
+  std::uint8_t length_ = 0;
+};
+
 class TextStorage {
  public:
   // About what a program's data segment leaves for texts.
@@ -125,8 +148,6 @@ class TextStorage {
   TextValue make(Bytes bytes);
   TextValue make(std::string_view text) { return make(bytesOf(text)); }
   TextValue copy(const TextValue& text) { return make(text.bytes()); }
-  // `length` bytes of `text` from index `start` (both clipped to the text).
-  TextValue slice(const TextValue& text, std::size_t start, std::size_t length);
 
   // Releases every text at once (a restart). Handles made before become empty texts; their
   // descriptors are given back when the handles are.
@@ -227,6 +248,13 @@ inline std::size_t TextValue::size() const {
 inline Bytes TextValue::bytes() const {
   if (descriptor_ == nullptr) return {};
   return {descriptor_->text, text_storage_detail::lengthOf(descriptor_->header)};
+}
+
+inline Bytes TextView::bytes() const {
+  if (text_ == nullptr) return {};
+  const Bytes all = text_->bytes();
+  const std::size_t from = std::min<std::size_t>(start_, all.size());
+  return all.subspan(from, std::min<std::size_t>(length_, all.size() - from));
 }
 
 inline TextValue TextStorage::make(Bytes bytes) {

@@ -39,9 +39,9 @@ TEST_F(TextStorageReuseTest, EveryLengthIsCopiedExactly) {
     const std::string source = pattern(length, static_cast<std::uint8_t>(length));
     const TextValue text = storage.make(source);
     ASSERT_EQ(text.toString(), source) << "length " << length;
-    // A slice copies from inside the storage to its top.
+    // A text made from part of another copies from inside the storage to its top.
     for (std::size_t start : {std::size_t{0}, std::size_t{1}, length / 2}) {
-      const TextValue part = storage.slice(text, start, length);
+      const TextValue part = storage.make(TextView(text, start, length).bytes());
       ASSERT_EQ(part.toString(), source.substr(start)) << "length " << length << " from " << start;
     }
   }

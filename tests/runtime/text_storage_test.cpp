@@ -26,7 +26,7 @@ class TextStorageTest : public ::testing::Test {
 TEST_F(TextStorageTest, TextsKeepTheirBytesAndCompare) {
   TextValue a = storage.make("10 PRINT");
   TextValue b = storage.make(std::string("10 PRINT"));
-  TextValue c = storage.slice(a, 0, 3);
+  TextValue c = storage.make("10 ");
   EXPECT_EQ(a.toString(), "10 PRINT");
   EXPECT_TRUE(a == b);
   EXPECT_TRUE(c.equals("10 "));
@@ -34,6 +34,46 @@ TEST_F(TextStorageTest, TextsKeepTheirBytesAndCompare) {
   EXPECT_TRUE(TextValue().empty());
   EXPECT_TRUE(storage.make("").empty());
   EXPECT_EQ(storage.liveTexts(), 3u);
+}
+
+struct ViewCase {
+  std::size_t start;
+  std::size_t length;
+  const char* expected;
+};
+
+class TextViewTest : public TextStorageTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(TextViewTest, ReadsTheClippedPartAndMakesNothing) {
+  const TextValue line = storage.make("120 PRINT X");
+  const TextView view(line, GetParam().start, GetParam().length);
+  EXPECT_TRUE(view.equals(GetParam().expected))
+      << std::string(view.bytes().begin(), view.bytes().end());
+  EXPECT_EQ(view.size(), std::string_view(GetParam().expected).size());
+  EXPECT_EQ(storage.liveTexts(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, TextViewTest,
+                         ::testing::Values(ViewCase{0, 4, "120 "}, ViewCase{4, 255, "PRINT X"},
+                                           ViewCase{0, 0, ""}, ViewCase{11, 3, ""},
+                                           ViewCase{9, 255, " X"}, ViewCase{200, 255, ""},
+                                           ViewCase{0, 1000, "120 PRINT X"}));
+
+TEST_F(TextStorageTest, ViewFollowsItsTextThroughCompactionAndReassignment) {
+  TextValue line = storage.make(std::string(60, 'a'));
+  TextValue dying = storage.make(std::string(60, 'x'));
+  line = storage.make("30 GOTO 10");
+  const TextView prefix(line, 0, 3);
+  dying = TextValue();
+  // Room for this text only comes from compaction, which moves the line's bytes down.
+  const TextValue big = storage.make(std::string(150, 'y'));
+  EXPECT_TRUE(prefix.equals("30 "));
+  // The view reads whatever text its handle holds when it is read, clipped to it.
+  line = storage.make("7");
+  EXPECT_TRUE(prefix.equals("7"));
+  line = TextValue();
+  EXPECT_TRUE(prefix.bytes().empty());
+  EXPECT_TRUE(TextView().bytes().empty());
 }
 
 TEST_F(TextStorageTest, CompactionMakesRoomAndKeepsLiveTexts) {

@@ -90,8 +90,9 @@ void Driver::printListing() {
     s_.screen.locateCursor(kStatusRow, kStatusColumn);
     s_.screen.beginScreenPrint();
     s_.printing.printText(bytesOf(kProgressText), ItemEnd::Stay);
-    s_.printing.printText(vars_.lineNumberPrefix.bytes(), ItemEnd::LineEnd);
-    s_.events.lineShown(vars_.lineNumberPrefix.bytes());
+    const Bytes lineNumber = vars_.lineNumberPrefix.bytes();
+    s_.printing.printText(lineNumber, ItemEnd::LineEnd);
+    s_.events.lineShown(lineNumber);
     step(180);
     vars_.lineLength = static_cast<std::uint8_t>(vars_.currentLine.size());
     step(190);

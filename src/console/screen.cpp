@@ -197,7 +197,7 @@ void TextScreen::act(std::uint8_t code) {
 std::size_t TextScreen::cellsLeftOnRow() const {
   // A column past the width, which only setCursor can give, leaves the one cell whose
   // advance step wraps.
-  return cursor_.column <= width_ ? std::size_t{width_} - cursor_.column + 1 : 1;
+  return std::size_t{width_} + 1 - std::min(cursor_.column, width_);
 }
 
 void TextScreen::advance() {

@@ -58,11 +58,26 @@ TEST_P(ScreenCallsTest, SendsTheCursorAndWritesTheRunsOfEachWayOfWriting) {
   EXPECT_EQ(display.calls, c.calls);
 }
 
+using Writing = std::function<void(TextScreen&, Printing&)>;
+
+// The listing's progress line, as the program prints it for each line.
 void printProgress(TextScreen& screen, Printing& printing) {
   screen.locateCursor(20, 15);
   screen.beginScreenPrint();
   printing.printText(bytesOf("Printing line #"), ItemEnd::Stay);
   printing.printText(bytesOf("1230 "), ItemEnd::LineEnd);
+}
+
+// A print of one text on the screen; the empty text with LineEnd is the line end alone.
+Writing printed(const char* text, ItemEnd end) {
+  return [text, end](TextScreen& screen, Printing& printing) {
+    screen.beginScreenPrint();
+    printing.printText(bytesOf(text), end);
+  };
+}
+
+Writing written(const char* text) {
+  return [text](TextScreen& screen, Printing&) { screen.writeScreenText(text); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,45 +92,27 @@ INSTANTIATE_TEST_SUITE_P(
             {"cursor 19,14", "run 19,14 Printing line # 7", "run 19,29 1230  7", "cursor 20,0"}},
         CallsCase{"TextAcrossTheRowEnd",
                   {5, 75},
-                  [](TextScreen& s, Printing&) { s.writeScreenText("abcdefghij"); },
+                  written("abcdefghij"),
                   {"run 4,74 abcdef 7", "run 5,0 ghij 7"}},
-        CallsCase{"ActionBetweenRuns",
-                  {3, 1},
-                  [](TextScreen& s, Printing&) { s.writeScreenText("ab\rcd"); },
-                  {"run 2,0 ab 7", "run 3,0 cd 7"}},
-        CallsCase{"ActionAtTheEnd",
-                  {3, 1},
-                  [](TextScreen& s, Printing&) { s.writeScreenText("ab\x1d"); },
-                  {"run 2,0 ab 7", "cursor 2,1"}},
+        CallsCase{"ActionBetweenRuns", {3, 1}, written("ab\rcd"), {"run 2,0 ab 7", "run 3,0 cd 7"}},
+        CallsCase{"ActionAtTheEnd", {3, 1}, written("ab\x1d"), {"run 2,0 ab 7", "cursor 2,1"}},
         CallsCase{"TabToTheRowEnd",
                   {7, 78},
-                  [](TextScreen& s, Printing&) { s.writeScreenText("a\tb"); },
+                  written("a\tb"),
                   {"run 6,77 a 7", "run 6,78    7", "run 7,0 b 7"}},
         CallsCase{"FillsTheRowThenALineEnd",
                   {5, 75},
-                  [](TextScreen& s, Printing& p) {
-                    s.beginScreenPrint();
-                    p.printText(bytesOf("abcdef"), ItemEnd::LineEnd);
-                  },
+                  printed("abcdef", ItemEnd::LineEnd),
                   {"run 4,74 abcdef 7", "cursor 6,0"}},
         CallsCase{"FittedOntoTheNextRow",
                   {5, 78},
-                  [](TextScreen& s, Printing& p) {
-                    s.beginScreenPrint();
-                    p.printText(bytesOf("abcd"), ItemEnd::Stay);
-                  },
+                  printed("abcd", ItemEnd::Stay),
                   {"cursor 5,0", "run 5,0 abcd 7"}},
         CallsCase{"ScrollsAtTheEndOfRow24",
                   {24, 79},
-                  [](TextScreen& s, Printing&) { s.writeScreenText("xy"); },
+                  written("xy"),
                   {"run 23,78 xy 7", "scroll 1", "cursor 23,0"}},
-        CallsCase{"EmptyTextWithALineEnd",
-                  {9, 9},
-                  [](TextScreen& s, Printing& p) {
-                    s.beginScreenPrint();
-                    p.endLine();
-                  },
-                  {"cursor 9,0"}}),
+        CallsCase{"EmptyTextWithALineEnd", {9, 9}, printed("", ItemEnd::LineEnd), {"cursor 9,0"}}),
     CaseName());
 
 }  // namespace

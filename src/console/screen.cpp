@@ -114,19 +114,19 @@ void TextScreen::putScreenChar(std::uint8_t code) {
 void TextScreen::writeCodes(Bytes codes, const CodeActions& actions, ItemEnd itemEnd) {
   const std::uint8_t* next = codes.data();
   const std::uint8_t* const end = next + codes.size();
-  for (;;) {
+  // Each pass takes the codes up to the first with an action or to the row's end, whichever
+  // comes first: they only fill cells, and go to the display as one run.
+  while (next != end) {
+    const std::uint8_t* const rowEnd =
+        next + std::min(static_cast<std::size_t>(end - next), cellsLeftOnRow());
     const std::uint8_t* const action =
-        std::find_if(next, end, [&actions](std::uint8_t code) { return actions[code]; });
-    // The codes before it only fill cells: one run for each row they fall on.
-    while (next != action) {
-      const std::uint8_t* const rowEnd =
-          next + std::min(static_cast<std::size_t>(action - next), cellsLeftOnRow());
-      writeCells(Bytes(next, rowEnd));
-      next = rowEnd;
+        std::find_if(next, rowEnd, [&actions](std::uint8_t code) { return actions[code]; });
+    if (action != next) writeCells(Bytes(next, action));
+    next = action;
+    if (action != rowEnd) {
+      act(*action);
+      ++next;
     }
-    if (action == end) break;
-    act(*action);
-    next = action + 1;
   }
   // The line end of the screen is a carriage return through writeScreenChar: the new-line
   // step.
@@ -197,7 +197,7 @@ void TextScreen::act(std::uint8_t code) {
 std::size_t TextScreen::cellsLeftOnRow() const {
   // A column past the width, which only setCursor can give, leaves the one cell whose
   // advance step wraps.
-  return cursor_.column <= width_ ? std::size_t{width_} - cursor_.column + 1 : 1;
+  return std::size_t{width_} + 1 - std::min(cursor_.column, width_);
 }
 
 void TextScreen::advance() {

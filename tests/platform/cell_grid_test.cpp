@@ -230,6 +230,23 @@ INSTANTIATE_TEST_SUITE_P(
         HoldsCase{"Empty", 80, "xyz", 1, "", 0x07, true}),
     test_names::CaseName());
 
+// The codes all match; one cell of the run, wherever it is, has another attribute.
+TEST(GridHoldsRunAttributeTest, OneCellWithAnotherAttributeAnywhereInTheRunIsNoHold) {
+  const std::vector<std::uint8_t> codes{'P', 'r', 'i', 'n', 't', 'i', 'n', 'g', ' ', '#'};
+  for (int at = 0; at < static_cast<int>(codes.size()); ++at) {
+    SCOPED_TRACE(at);
+    CellGrid grid;
+    grid.writeRun(3, 12, codes, 0x07);
+    grid.setCell(3, 12 + at, {codes[static_cast<std::size_t>(at)], 0x70});
+    EXPECT_FALSE(grid.holdsRun(3, 12, codes, 0x07));
+    // The cells around the run do not count.
+    grid.setCell(3, 12 + at, {codes[static_cast<std::size_t>(at)], 0x07});
+    grid.setCell(3, 11, {'x', 0x70});
+    grid.setCell(3, 22, {'x', 0x70});
+    EXPECT_TRUE(grid.holdsRun(3, 12, codes, 0x07));
+  }
+}
+
 struct RowDifferenceCase {
   const char* name;
   int column;

@@ -1,7 +1,6 @@
 #include "devices/printer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,10 +12,9 @@ namespace tarvelin {
 
 namespace {
 
+using platform::RunEnd;
 using platform::control::kCarriageReturn;
-using platform::control::kLineFeed;
 constexpr std::uint8_t kFirstPrintable = platform::control::kBlank;
-constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
 
 // The one mapping from a printer status to an error; 0 when the byte went through. Only the
 // I/O error, out-of-paper and time-out bits count: a printer that reports out of paper
@@ -76,23 +74,21 @@ void PrinterOutput::beginPrinterPrint() {
   printing_.beginPrint(*this);
 }
 
-DeviceEntry& PrinterOutput::availablePrinter() const {
-  DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
+DeviceEntry& PrinterOutput::availablePrinter(DeviceId device) const {
+  DeviceEntry& entry = devices_.device(device);
   if (!entry.available) raiseError(error::kDeviceUnavailable);
   return entry;
 }
 
 PrintPosition PrinterOutput::printPosition() const {
-  return {devices_.printerTarget().width, availablePrinter().column};
+  const PrinterTargetSettings& target = devices_.printerTarget();
+  return {target.width, availablePrinter(target.device).column};
 }
 
-void PrinterOutput::send(DeviceEntry& entry, Bytes part, ItemEnd end) {
-  const std::array<Bytes, 2> pieces{part, kLineEnd};
-  const bool endsLine = end == ItemEnd::LineEnd;
-  const platform::PrintedRun sent = printer_.printChars(
-      printerNumber(devices_.printerTarget().device), std::span(pieces).first(endsLine ? 2 : 1));
-  if (sent.accepted == part.size() + (endsLine ? kLineEnd.size() : 0)) {
-    entry.column = endsLine ? 0 : columnAfter(part, entry.column);
+void PrinterOutput::send(DeviceEntry& entry, std::uint8_t printer, Bytes part, RunEnd end) {
+  const platform::PrintedRun sent = printer_.printChars(printer, part, end);
+  if (sent.accepted == platform::runLength(part, end)) {
+    entry.column = end == RunEnd::LineEnd ? 0 : columnAfter(part, entry.column);
     return;
   }
   // The column counts only what the printer took, so after a failure it still counts what is
@@ -102,8 +98,9 @@ void PrinterOutput::send(DeviceEntry& entry, Bytes part, ItemEnd end) {
 }
 
 void PrinterOutput::printItem(Bytes text, ItemEnd end) {
-  DeviceEntry& entry = availablePrinter();
-  const std::uint8_t width = devices_.printerTarget().width;
+  const PrinterTargetSettings target = devices_.printerTarget();
+  DeviceEntry& entry = availablePrinter(target.device);
+  const std::uint8_t printer = printerNumber(target.device);
   // The item goes out in lines, each up to where a line ends and with its CR LF: at a CR of
   // the text, right after the printable byte that fills the last column, or at the item's
   // own line end. Bytes the printer has taken stay sent whatever happens after them.
@@ -112,22 +109,19 @@ void PrinterOutput::printItem(Bytes text, ItemEnd end) {
     bool endsLine = length < text.size();
     std::size_t consumed = endsLine ? length + 1 : length;
     // A part with fewer bytes than the columns left cannot fill the line.
-    if (width != kUnlimitedWidth && std::size_t{entry.column} + length >= width) {
-      if (const std::size_t filled = fillingEnd(text.first(length), entry.column, width)) {
+    if (target.width != kUnlimitedWidth && std::size_t{entry.column} + length >= target.width) {
+      if (const std::size_t filled = fillingEnd(text.first(length), entry.column, target.width)) {
         length = consumed = filled;
         endsLine = true;
       }
     }
-    if (!endsLine && end == ItemEnd::Stay) {
-      if (!text.empty()) send(entry, text, ItemEnd::Stay);
-      return;
-    }
-    send(entry, text.first(length), ItemEnd::LineEnd);
-    // That was the item's own line end.
+    const RunEnd runEnd = endsLine || end == ItemEnd::LineEnd ? RunEnd::LineEnd : RunEnd::None;
+    // An item that stays has nothing to send once its text is all gone.
+    if (runEnd == RunEnd::None && length == 0) return;
+    send(entry, printer, text.first(length), runEnd);
+    // That was the item's own line end, or the rest of an item that stays.
     if (!endsLine) return;
     text = text.subspan(consumed);
-    // A text that ends where a line does, in an item that stays, leaves nothing to send.
-    if (text.empty() && end == ItemEnd::Stay) return;
   }
 }
 

@@ -100,7 +100,6 @@ void PrinterOutput::send(DeviceEntry& entry, std::uint8_t printer, Bytes part, R
 void PrinterOutput::printItem(Bytes text, ItemEnd end) {
   const PrinterTargetSettings target = devices_.printerTarget();
   DeviceEntry& entry = availablePrinter(target.device);
-  const std::uint8_t printer = printerNumber(target.device);
   // The item goes out in lines, each up to where a line ends and with its CR LF: at a CR of
   // the text, right after the printable byte that fills the last column, or at the item's
   // own line end. Bytes the printer has taken stay sent whatever happens after them.
@@ -118,7 +117,7 @@ void PrinterOutput::printItem(Bytes text, ItemEnd end) {
     const RunEnd runEnd = endsLine || end == ItemEnd::LineEnd ? RunEnd::LineEnd : RunEnd::None;
     // An item that stays has nothing to send once its text is all gone.
     if (runEnd == RunEnd::None && length == 0) return;
-    send(entry, printer, text.first(length), runEnd);
+    send(entry, printerNumber(target.device), text.first(length), runEnd);
     // That was the item's own line end, or the rest of an item that stays.
     if (!endsLine) return;
     text = text.subspan(consumed);

@@ -56,10 +56,11 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, Bytes tex
     std::size_t through = std::min(length, taken + (firstOfJob ? 1 : bufferBytes_ - held_));
     std::uint8_t* to = buffer_.data() + held_;
     bool formFeed = false;
-    if (const std::size_t textThrough = std::min(through, text.size()); taken < textThrough) {
-      const Bytes part = text.subspan(taken, textThrough - taken);
+    if (taken < text.size()) {
+      // The text goes in up to and with its first form feed, or whole.
+      const Bytes part = text.first(std::min(through, text.size())).subspan(taken);
       std::size_t count = part.size();
-      if (const void* found = std::memchr(part.data(), kFormFeed, part.size())) {
+      if (const void* found = std::memchr(part.data(), kFormFeed, count)) {
         count = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - part.data()) + 1;
         through = taken + count;
         formFeed = true;

@@ -318,6 +318,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"abcdefgh|", false, {"begin", "deliver a", "deliver bcdefgh\r"}},
                       {"ij|", false, {}},
                       {"", true, {"deliver \nij\r\n", "end"}}}},
+        // The line end alone is a run of its two bytes; the CR of a job's first is let go
+        // alone.
+        WriteOutCase{"LineEndsAlone",
+                     8,
+                     {{"|", false, {"begin", "deliver \r"}},
+                      {"|", false, {}},
+                      {"", true, {"deliver \n\r\n", "end"}}}},
         WriteOutCase{"AFullBuffer",
                      8,
                      {{kTwelve, false, {"begin", "deliver a", "deliver bcdefghi"}},

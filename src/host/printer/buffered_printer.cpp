@@ -50,25 +50,29 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, Bytes tex
   // The run goes into the buffer as far as the next byte that lets the buffer go: the first
   // of a job, a form feed, or the byte that fills the buffer. Only the text is looked at for a
   // form feed, since a line end has none.
-  const Bytes lineEnd = platform::runEndBytes(end);
   std::size_t taken = 0;  // the bytes of the run in the buffer or let go
   while (taken < length) {
     std::size_t through = std::min(length, taken + (firstOfJob ? 1 : bufferBytes_ - held_));
     std::uint8_t* to = buffer_.data() + held_;
     bool formFeed = false;
     if (taken < text.size()) {
-      // The text goes in up to and with its first form feed, or whole.
+      // The text goes in as far as the part reaches, then is looked at for a form feed: the
+      // bytes copied after one are not taken, since the buffer is let go at it.
       const Bytes part = text.first(std::min(through, text.size())).subspan(taken);
-      std::size_t count = part.size();
-      if (const void* found = std::memchr(part.data(), kFormFeed, count)) {
-        count = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - part.data()) + 1;
-        through = taken + count;
+      std::uint8_t* const from = to;
+      to = std::copy_n(part.data(), part.size(), to);
+      if (void* found = std::memchr(from, kFormFeed, part.size())) {
+        to = static_cast<std::uint8_t*>(found) + 1;
         formFeed = true;
       }
-      to = std::copy_n(part.data(), count, to);
-      taken += count;
+      taken += static_cast<std::size_t>(to - from);
+      if (formFeed) through = taken;
     }
-    for (; taken < through; ++taken) *to++ = lineEnd[taken - text.size()];
+    // The line end's bytes that the part reaches: its CR right after the text, then its LF.
+    for (; taken < through; ++taken) {
+      *to++ =
+          taken == text.size() ? platform::control::kCarriageReturn : platform::control::kLineFeed;
+    }
     held_ = static_cast<std::size_t>(to - buffer_.data());
     if (!firstOfJob && !formFeed && held_ != bufferBytes_) continue;
     firstOfJob = false;

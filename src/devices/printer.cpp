@@ -1,7 +1,6 @@
 #include "devices/printer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,10 +12,9 @@ namespace tarvelin {
 
 namespace {
 
+using platform::RunEnd;
 using platform::control::kCarriageReturn;
-using platform::control::kLineFeed;
 constexpr std::uint8_t kFirstPrintable = platform::control::kBlank;
-constexpr std::array<std::uint8_t, 2> kLineEnd{kCarriageReturn, kLineFeed};
 
 // The one mapping from a printer status to an error; 0 when the byte went through. Only the
 // I/O error, out-of-paper and time-out bits count: a printer that reports out of paper
@@ -46,17 +44,9 @@ std::uint8_t columnAfter(Bytes bytes, std::uint8_t column) {
   return column;
 }
 
-// The bytes of `text` before its first CR: all of them when it has none.
-std::size_t lengthBeforeCarriageReturn(Bytes text) {
-  if (text.empty()) return 0;
-  const void* carriageReturn = std::memchr(text.data(), kCarriageReturn, text.size());
-  if (carriageReturn == nullptr) return text.size();
-  return static_cast<std::size_t>(static_cast<const std::uint8_t*>(carriageReturn) - text.data());
-}
-
-// Where `text`, printed from `column`, has a byte that fills the last column of `width`: the
-// length up to and including it, or 0 when none does. The column is an 8-bit count, so from
-// 255 it goes on at 0.
+// Where a text fills the last column of `width`, printed from `column`: the length up to and
+// including the printable byte that does, or 0 when none does. The column is an 8-bit count,
+// so from 255 it goes on at 0.
 std::size_t fillingEnd(Bytes text, std::uint8_t column, std::uint8_t width) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] < kFirstPrintable) continue;
@@ -64,6 +54,36 @@ std::size_t fillingEnd(Bytes text, std::uint8_t column, std::uint8_t width) {
     if (column >= width) return i + 1;
   }
   return 0;
+}
+
+// The next printed line of a text: its bytes, how many bytes of the text it uses up (a CR
+// that ends it is used up with it), and whether it ends there.
+struct PrintedLine {
+  std::size_t length;
+  std::size_t consumed;
+  bool endsLine;
+};
+
+// The line ends at the first CR of `text`, or right after the printable byte that fills the
+// last column of `width` when that comes first; without either it is all of `text` and ends
+// nowhere.
+PrintedLine nextLine(Bytes text, std::uint8_t column, std::uint8_t width) {
+  const void* carriageReturn =
+      text.empty() ? nullptr : std::memchr(text.data(), kCarriageReturn, text.size());
+  PrintedLine line{text.size(), text.size(), false};
+  if (carriageReturn != nullptr) {
+    line.length =
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(carriageReturn) - text.data());
+    line.consumed = line.length + 1;
+    line.endsLine = true;
+  }
+  // A line with fewer bytes than the columns left cannot fill them.
+  if (width != kUnlimitedWidth && std::size_t{column} + line.length >= width) {
+    if (const std::size_t filled = fillingEnd(text.first(line.length), column, width)) {
+      line = {filled, filled, true};
+    }
+  }
+  return line;
 }
 
 }  // namespace
@@ -76,23 +96,21 @@ void PrinterOutput::beginPrinterPrint() {
   printing_.beginPrint(*this);
 }
 
-DeviceEntry& PrinterOutput::availablePrinter() const {
-  DeviceEntry& entry = devices_.device(devices_.printerTarget().device);
+DeviceEntry& PrinterOutput::availablePrinter(DeviceId device) const {
+  DeviceEntry& entry = devices_.device(device);
   if (!entry.available) raiseError(error::kDeviceUnavailable);
   return entry;
 }
 
 PrintPosition PrinterOutput::printPosition() const {
-  return {devices_.printerTarget().width, availablePrinter().column};
+  const PrinterTargetSettings& target = devices_.printerTarget();
+  return {target.width, availablePrinter(target.device).column};
 }
 
-void PrinterOutput::send(DeviceEntry& entry, Bytes part, ItemEnd end) {
-  const std::array<Bytes, 2> pieces{part, kLineEnd};
-  const bool endsLine = end == ItemEnd::LineEnd;
-  const platform::PrintedRun sent = printer_.printChars(
-      printerNumber(devices_.printerTarget().device), std::span(pieces).first(endsLine ? 2 : 1));
-  if (sent.accepted == part.size() + (endsLine ? kLineEnd.size() : 0)) {
-    entry.column = endsLine ? 0 : columnAfter(part, entry.column);
+void PrinterOutput::send(DeviceEntry& entry, std::uint8_t printer, Bytes part, RunEnd end) {
+  const platform::PrintedRun sent = printer_.printChars(printer, part, end);
+  if (sent.accepted == platform::runLength(part, end)) {
+    entry.column = end == RunEnd::LineEnd ? 0 : columnAfter(part, entry.column);
     return;
   }
   // The column counts only what the printer took, so after a failure it still counts what is
@@ -102,32 +120,19 @@ void PrinterOutput::send(DeviceEntry& entry, Bytes part, ItemEnd end) {
 }
 
 void PrinterOutput::printItem(Bytes text, ItemEnd end) {
-  DeviceEntry& entry = availablePrinter();
-  const std::uint8_t width = devices_.printerTarget().width;
-  // The item goes out in lines, each up to where a line ends and with its CR LF: at a CR of
-  // the text, right after the printable byte that fills the last column, or at the item's
-  // own line end. Bytes the printer has taken stay sent whatever happens after them.
+  const PrinterTargetSettings target = devices_.printerTarget();
+  DeviceEntry& entry = availablePrinter(target.device);
+  // The item goes out in lines, each with its CR LF, and the last with the item's own line
+  // end. Bytes the printer has taken stay sent whatever happens after them.
   while (true) {
-    std::size_t length = lengthBeforeCarriageReturn(text);
-    bool endsLine = length < text.size();
-    std::size_t consumed = endsLine ? length + 1 : length;
-    // A part with fewer bytes than the columns left cannot fill the line.
-    if (width != kUnlimitedWidth && std::size_t{entry.column} + length >= width) {
-      if (const std::size_t filled = fillingEnd(text.first(length), entry.column, width)) {
-        length = consumed = filled;
-        endsLine = true;
-      }
-    }
-    if (!endsLine && end == ItemEnd::Stay) {
-      if (!text.empty()) send(entry, text, ItemEnd::Stay);
-      return;
-    }
-    send(entry, text.first(length), ItemEnd::LineEnd);
-    // That was the item's own line end.
-    if (!endsLine) return;
-    text = text.subspan(consumed);
-    // A text that ends where a line does, in an item that stays, leaves nothing to send.
-    if (text.empty() && end == ItemEnd::Stay) return;
+    const PrintedLine line = nextLine(text, entry.column, target.width);
+    const RunEnd runEnd = line.endsLine || end == ItemEnd::LineEnd ? RunEnd::LineEnd : RunEnd::None;
+    // An item that stays has nothing to send once its text is all gone.
+    if (runEnd == RunEnd::None && line.length == 0) return;
+    send(entry, printerNumber(target.device), text.first(line.length), runEnd);
+    // That was the item's own line end, or the rest of an item that stays.
+    if (!line.endsLine) return;
+    text = text.subspan(line.consumed);
   }
 }
 

@@ -31,10 +31,11 @@ class PrinterOutput final : public PrintTarget {
   void printItem(Bytes text, ItemEnd end) override;
 
  private:
-  DeviceEntry& availablePrinter() const;
-  // Sends `part`, with a CR LF after it for LineEnd, as one run; keeps LPT1's column and
+  // The row of `device`; raises 68 when it has no port.
+  DeviceEntry& availablePrinter(DeviceId device) const;
+  // Sends `part` and its line end to printer `printer` as one run; keeps LPT1's column and
   // raises when the printer refused a byte.
-  void send(DeviceEntry& entry, Bytes part, ItemEnd end);
+  void send(DeviceEntry& entry, std::uint8_t printer, Bytes part, platform::RunEnd end);
 
   platform::Printer& printer_;
   DeviceTable& devices_;

@@ -51,9 +51,9 @@ class WatchedPrinter final : public platform::Printer {
     entered();
     return printer_.initialisePort(printer);
   }
-  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override {
+  platform::PrintedRun printChars(std::uint8_t printer, Bytes text, platform::RunEnd end) override {
     entered();
-    return printer_.printChars(printer, pieces);
+    return printer_.printChars(printer, text, end);
   }
 
   // Whether the printer was used since the last call; only then has it anything to let go of.

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "platform/bytes.h"
+#include "platform/control_codes.h"
 
 namespace tarvelin::platform {
 
@@ -134,13 +135,19 @@ struct PrintedRun {
   std::uint8_t status = 0;   // the status of the last byte sent
 };
 
-// A run given in pieces, as a line and its line end come from different places.
-using RunPieces = std::span<const Bytes>;
+// What follows the text of a run sent with Printer::printChars: nothing, or the CR LF that
+// ends a printed line.
+enum class RunEnd : std::uint8_t { None, LineEnd };
 
-inline std::size_t runLength(RunPieces pieces) {
-  std::size_t length = 0;
-  for (Bytes piece : pieces) length += piece.size();
-  return length;
+inline constexpr std::array<std::uint8_t, 2> kCrLf{control::kCarriageReturn, control::kLineFeed};
+
+// The bytes `end` puts after a run's text.
+inline Bytes runEndBytes(RunEnd end) {
+  return Bytes(kCrLf).first(end == RunEnd::LineEnd ? kCrLf.size() : 0);
+}
+
+inline std::size_t runLength(Bytes text, RunEnd end) {
+  return text.size() + runEndBytes(end).size();
 }
 
 class Printer {
@@ -150,12 +157,13 @@ class Printer {
   virtual bool portPresent(std::uint8_t printer) = 0;
   // Initialises the port; returns the status byte.
   virtual std::uint8_t initialisePort(std::uint8_t printer) = 0;
-  // Sends the bytes of the pieces, in order, one after the other, each as the printer service
-  // sends one, and stops at the first one the printer refuses, which is not counted as
-  // accepted; a single byte is a run of one piece of one byte. Returns once the printer took
-  // the last byte or the service gave up. A run without bytes sends nothing and is refused
-  // nothing.
-  virtual PrintedRun printChars(std::uint8_t printer, RunPieces pieces) = 0;
+  // Sends the bytes of `text` and then those of `end`, one after the other, each as the
+  // printer service sends one, and stops at the first one the printer refuses, which is not
+  // counted as accepted: a CR taken without its LF counts as one. A single byte is a text of
+  // one with no line end; the line end alone is an empty text with it. Returns once the
+  // printer took the last byte or the service gave up. A run without bytes sends nothing and
+  // is refused nothing.
+  virtual PrintedRun printChars(std::uint8_t printer, Bytes text, RunEnd end) = 0;
 };
 
 // The run-time's handlers of asynchronous events. The platform calls them: onBreakKey from

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/display_modes.h"
 
@@ -226,11 +227,11 @@ void VirtualMachine::failPrinterAfter(std::size_t accepted, std::uint8_t status)
   failStatus_ = status;
 }
 
-PrintedRun VirtualMachine::printChars(std::uint8_t printer, RunPieces pieces) {
+PrintedRun VirtualMachine::printChars(std::uint8_t printer, Bytes text, RunEnd end) {
   Port& port = ports_.at(printer);
   PrintedRun run{0, kOk};
-  for (Bytes piece : pieces) {
-    for (std::uint8_t byte : piece) {
+  for (Bytes part : {text, runEndBytes(end)}) {
+    for (std::uint8_t byte : part) {
       enter(Call::PrintChar);
       ++printCalls_;
       run.status = printer == 0 && port.bytes.size() >= failAfter_ ? failStatus_ : kOk;

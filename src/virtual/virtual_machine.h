@@ -168,7 +168,7 @@ class VirtualMachine final : public Platform,
   bool portPresent(std::uint8_t printer) override { return printer < 3 && ports_[printer].present; }
   std::uint8_t initialisePort(std::uint8_t printer) override;
   // Each byte of the run is a call of its own, as the printer service takes them.
-  PrintedRun printChars(std::uint8_t printer, RunPieces pieces) override;
+  PrintedRun printChars(std::uint8_t printer, Bytes text, RunEnd end) override;
 
   void enter(Call call);
   // The value of the call's counter at which the next event for it is due; SIZE_MAX if none.

@@ -366,7 +366,8 @@ TEST(PrinterWithoutPort, RaisesUnavailableBeforeAnythingIsSent) {
   EXPECT_EQ(m.vm.initialisations(0), 0);
 }
 
-// The printer service as the printer output calls it: each call, its pieces between '|'.
+// The printer service as the printer output calls it: each call, its text and, after a '|',
+// its line end.
 class RunLog final : public platform::Printer {
  public:
   explicit RunLog(platform::Printer& printer) : printer_(printer) {}
@@ -374,14 +375,11 @@ class RunLog final : public platform::Printer {
   std::uint8_t initialisePort(std::uint8_t number) override {
     return printer_.initialisePort(number);
   }
-  platform::PrintedRun printChars(std::uint8_t number, platform::RunPieces pieces) override {
-    std::string call;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (i != 0) call += '|';
-      call += bytesText(pieces[i]);
-    }
+  platform::PrintedRun printChars(std::uint8_t number, Bytes text, platform::RunEnd end) override {
+    std::string call = bytesText(text);
+    if (end == platform::RunEnd::LineEnd) call += "|" + bytesText(platform::runEndBytes(end));
     calls.push_back(hexBytes(call));
-    return printer_.printChars(number, pieces);
+    return printer_.printChars(number, text, end);
   }
   std::vector<std::string> calls;
 

@@ -98,9 +98,9 @@ class HostProgram final : public platform::Platform,
   std::uint8_t initialisePort(std::uint8_t number) override {
     return printer_.initialisePort(number);
   }
-  platform::PrintedRun printChars(std::uint8_t number, platform::RunPieces pieces) override {
+  platform::PrintedRun printChars(std::uint8_t number, Bytes text, platform::RunEnd end) override {
     activeSinceKeyTest_ = true;
-    return printer_.printChars(number, pieces);
+    return printer_.printChars(number, text, end);
   }
 
   void waiting();

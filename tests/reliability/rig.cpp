@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -92,13 +93,14 @@ void Rig::atKeyTest() {
   vm.pressKey(kAnyKey);
 }
 
-platform::PrintedRun TappedPrinter::printChars(std::uint8_t printer, platform::RunPieces pieces) {
+platform::PrintedRun TappedPrinter::printChars(std::uint8_t printer, Bytes text,
+                                               platform::RunEnd end) {
   platform::PrintedRun run{0, platform::printer_status::kReady};
-  for (Bytes piece : pieces) {
-    for (const std::uint8_t& byte : piece) {
+  for (Bytes part : {text, platform::runEndBytes(end)}) {
+    for (const std::uint8_t& byte : part) {
       const std::size_t index = ++sent_;
       if (before_) before_(index);
-      run.status = target_.printChars(printer, std::array{Bytes(&byte, 1)}).status;
+      run.status = target_.printChars(printer, Bytes(&byte, 1), platform::RunEnd::None).status;
       if (platform::printer_status::refusesByte(run.status)) {
         refusals_.push_back({index, byte, run.status});
         return run;

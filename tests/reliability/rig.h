@@ -99,7 +99,7 @@ class TappedPrinter final : public host::HostPrinter {
     return target_.initialisePort(printer);
   }
   // Each byte goes to the target as a run of one, so that the test can act between any two.
-  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override;
+  platform::PrintedRun printChars(std::uint8_t printer, Bytes text, platform::RunEnd end) override;
   void onIdle() override { target_.onIdle(); }
   void onTermination() override { target_.onTermination(); }
   void setListedFile(const std::string& name) override { target_.setListedFile(name); }

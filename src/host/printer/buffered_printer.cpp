@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace tarvelin::host {
@@ -29,86 +30,71 @@ std::uint8_t BufferedPrinter::openJob() {
   return begun;
 }
 
-platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, platform::RunPieces pieces) {
+platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, Bytes text,
+                                                 platform::RunEnd end) {
+  const std::size_t length = platform::runLength(text, end);
   // A held failure and the beginning of a job only arise while no job is open; with one open
   // on LPT1, a run without bytes adds nothing and is refused nothing.
-  const bool firstOfJob = !jobOpen_;
+  bool firstOfJob = !jobOpen_;
   if (firstOfJob || printer != kLpt1) {
-    if (platform::runLength(pieces) == 0) return {0, kReady};
+    if (length == 0) return {0, kReady};
     if (printer != kLpt1) return {0, kIoError | kTimeOut};
     if (heldFailure_ != 0) return {0, takeHeldFailure()};
     if (const std::uint8_t begun = openJob(); refusesByte(begun)) return {0, begun};
   }
   if (paced_) {
-    const platform::PrintedRun run = deliverRun(pieces);
+    const platform::PrintedRun run = deliverRun(text, end);
     if (refusesByte(run.status)) jobOpen_ = false;
     return run;
   }
-  // The pieces are copied in as far as the buffer has room, and the bytes copied are looked
-  // at once for those that let the buffer go, until the whole run is in.
-  Release release{firstOfJob, held_, 0};
-  std::size_t copied = 0;
-  std::size_t next = 0;  // the piece being copied, of which `offset` bytes are in
-  std::size_t offset = 0;
-  while (true) {
-    while (next < pieces.size() && held_ < bufferBytes_) {
-      const Bytes piece = pieces[next].subspan(offset);
-      const std::size_t part = std::min(piece.size(), bufferBytes_ - held_);
-      std::copy_n(piece.data(), part, buffer_.begin() + static_cast<std::ptrdiff_t>(held_));
-      held_ += part;
-      copied += part;
-      offset += part;
-      if (offset == pieces[next].size()) {
-        ++next;
-        offset = 0;
+  // The run goes into the buffer as far as the next byte that lets the buffer go: the first
+  // of a job, a form feed, or the byte that fills the buffer. Only the text is looked at for a
+  // form feed, since a line end has none.
+  std::size_t taken = 0;  // the bytes of the run in the buffer or let go
+  while (taken < length) {
+    std::size_t through = std::min(length, taken + (firstOfJob ? 1 : bufferBytes_ - held_));
+    std::uint8_t* to = buffer_.data() + held_;
+    bool formFeed = false;
+    if (taken < text.size()) {
+      // The text goes in as far as the part reaches, then is looked at for a form feed: the
+      // bytes copied after one are not taken, since the buffer is let go at it.
+      const Bytes part = text.first(std::min(through, text.size())).subspan(taken);
+      std::uint8_t* const from = to;
+      to = std::copy_n(part.data(), part.size(), to);
+      if (void* found = std::memchr(from, kFormFeed, part.size())) {
+        to = static_cast<std::uint8_t*>(found) + 1;
+        formFeed = true;
       }
+      taken += static_cast<std::size_t>(to - from);
+      if (formFeed) through = taken;
     }
-    if (!letGo(release)) return {copied - release.after - 1, release.status};
-    if (next == pieces.size()) return {copied, kReady};
-  }
-}
-
-bool BufferedPrinter::letGo(Release& release) {
-  while (true) {
-    std::size_t through = 0;
-    const std::span<const std::uint8_t> unseen =
-        std::span(buffer_).first(held_).subspan(release.searchFrom);
-    if (release.firstOfJob) {
-      through = 1;
-    } else if (const void* formFeed = std::memchr(unseen.data(), kFormFeed, unseen.size())) {
-      through =
-          static_cast<std::size_t>(static_cast<const std::uint8_t*>(formFeed) - buffer_.data()) + 1;
-    } else if (held_ == bufferBytes_) {
-      through = held_;
-    } else {
-      release.searchFrom = held_;
-      return true;
+    // The line end's bytes that the part reaches: its CR right after the text, then its LF.
+    for (; taken < through; ++taken) {
+      *to++ =
+          taken == text.size() ? platform::control::kCarriageReturn : platform::control::kLineFeed;
     }
-    release.firstOfJob = false;
-    const std::uint8_t status = deliver(std::span(buffer_).first(through));
+    held_ = static_cast<std::size_t>(to - buffer_.data());
+    if (!firstOfJob && !formFeed && held_ != bufferBytes_) continue;
+    firstOfJob = false;
+    const std::uint8_t status = deliver(std::span(buffer_).first(held_));
+    held_ = 0;
     if (refusesByte(status)) {
-      // The job has ended with the failure, so nothing of it stays held.
-      release.status = status;
-      release.after = held_ - through;
-      held_ = 0;
+      // The job has ended with the failure, so nothing of it stays held. The byte refused is
+      // the one that let the buffer go, the last taken.
       jobOpen_ = false;
-      return false;
+      return {taken - 1, status};
     }
-    // What came after the byte that let the buffer go has not been looked at yet.
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(through),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(held_), buffer_.begin());
-    held_ -= through;
-    release.searchFrom = 0;
   }
+  return {length, kReady};
 }
 
-platform::PrintedRun BufferedPrinter::deliverRun(platform::RunPieces pieces) {
+platform::PrintedRun BufferedPrinter::deliverRun(Bytes text, platform::RunEnd end) {
   platform::PrintedRun run{0, kReady};
-  for (Bytes piece : pieces) {
-    if (piece.empty()) continue;
-    run.status = deliver(piece);
+  for (Bytes part : {text, platform::runEndBytes(end)}) {
+    if (part.empty()) continue;
+    run.status = deliver(part);
     if (refusesByte(run.status)) return run;
-    run.accepted += piece.size();
+    run.accepted += part.size();
   }
   return run;
 }

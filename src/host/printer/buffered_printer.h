@@ -30,11 +30,11 @@ class BufferedPrinter : public HostPrinter {
 
   bool portPresent(std::uint8_t printer) override { return printer == kLpt1; }
   std::uint8_t initialisePort(std::uint8_t printer) override;
-  // A paced target gets the run as it comes. A buffered one holds the bytes of its pieces as
-  // one run, except that the first of a job is let go alone, so that a target that cannot
-  // take the job says so at its first byte, and that a form feed or the byte that fills the
-  // buffer lets the buffer go.
-  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override;
+  // A paced target gets the run as it comes. A buffered one holds the bytes of the text and
+  // its line end as they come, except that the first of a job is let go alone, so that a
+  // target that cannot take the job says so at its first byte, and that a form feed or the
+  // byte that fills the buffer lets the buffer go.
+  platform::PrintedRun printChars(std::uint8_t printer, Bytes text, platform::RunEnd end) override;
   // Lets the held bytes go and ends the job. A failure here cannot be raised (the program
   // is about to wait), so the next byte reports it instead.
   void onIdle() override;
@@ -50,25 +50,12 @@ class BufferedPrinter : public HostPrinter {
   virtual std::uint8_t deliver(std::span<const std::uint8_t> bytes) = 0;
   virtual std::uint8_t endJob() = 0;
   // The delivery of a paced target, which says how many bytes the target took before it
-  // refused one; a target that cannot tell takes each piece whole or not at all.
-  virtual platform::PrintedRun deliverRun(platform::RunPieces pieces);
+  // refused one; a target that cannot tell takes the text and its line end each whole or not
+  // at all.
+  virtual platform::PrintedRun deliverRun(Bytes text, platform::RunEnd end);
 
  private:
-  // Where a run stands in letting the buffer go: whether the next delivery is the first of
-  // its job, from where the held bytes are still to be looked at for a form feed, and, once a
-  // delivery failed, its status and how many held bytes came after the byte it was refused at.
-  struct Release {
-    bool firstOfJob;
-    std::size_t searchFrom;
-    std::size_t after;
-    std::uint8_t status = platform::printer_status::kReady;
-  };
-
   std::uint8_t flush();
-  // Lets the held bytes go where the rules say: the first byte of a job alone, everything up
-  // to each form feed, and a full buffer. False when a delivery failed; the job has then
-  // ended and nothing is held.
-  bool letGo(Release& release);
   // Opens a job unless one is open; the ready status or the status of the failure.
   std::uint8_t openJob();
   std::uint8_t takeHeldFailure();

@@ -18,8 +18,8 @@ class NoPortPrinter final : public HostPrinter {
   std::uint8_t initialisePort(std::uint8_t) override {
     return platform::printer_status::kIoError | platform::printer_status::kTimeOut;
   }
-  platform::PrintedRun printChars(std::uint8_t, platform::RunPieces pieces) override {
-    if (platform::runLength(pieces) == 0) return {0, platform::printer_status::kReady};
+  platform::PrintedRun printChars(std::uint8_t, Bytes text, platform::RunEnd end) override {
+    if (platform::runLength(text, end) == 0) return {0, platform::printer_status::kReady};
     return {0, platform::printer_status::kIoError | platform::printer_status::kTimeOut};
   }
   void onIdle() override {}

@@ -50,8 +50,8 @@ class PdfPrinter final : public HostPrinter {
   }
 
   // The pages the bytes complete are drawn and written before the call returns.
-  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override {
-    const std::size_t length = platform::runLength(pieces);
+  platform::PrintedRun printChars(std::uint8_t printer, Bytes text, platform::RunEnd end) override {
+    const std::size_t length = platform::runLength(text, end);
     if (length == 0) return {0, status::kReady};
     if (!portPresent(printer)) return {0, status::kIoError};
     if (std::exchange(lastJobFailed_, false)) return {0, status::kIoError};
@@ -63,11 +63,9 @@ class PdfPrinter final : public HostPrinter {
       stamp_ = jobStamp();
     }
     // A job that fails is dropped whole, so none of the run counts as printed.
-    for (Bytes piece : pieces) {
-      if (!job_->feed(piece)) {
-        job_.reset();
-        return {0, status::kIoError};
-      }
+    if (!job_->feed(text) || !job_->feed(platform::runEndBytes(end))) {
+      job_.reset();
+      return {0, status::kIoError};
     }
     return {length, status::kReady};
   }

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 
 #include "host/printer/no_port_printer.h"
 
@@ -211,29 +211,30 @@ std::uint8_t StreamPrinter::endJob() {
 }
 
 std::uint8_t StreamPrinter::deliver(std::span<const std::uint8_t> bytes) {
-  return deliverRun(std::array{bytes}).status;
+  return deliverRun(bytes, platform::RunEnd::None).status;
 }
 
-platform::PrintedRun StreamPrinter::deliverRun(platform::RunPieces pieces) {
+platform::PrintedRun StreamPrinter::deliverRun(Bytes text, platform::RunEnd end) {
   if (!fd_.valid()) return {0, kIoError};
-  // The pieces go out as one write, so a reader sees a line come with its line end.
-  unwritten_.clear();
-  for (Bytes piece : pieces) {
-    if (!piece.empty())
-      unwritten_.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+  // The text and its line end go out as one write, so a reader sees a line come with its line
+  // end.
+  std::array<iovec, 2> unwritten{};
+  std::size_t parts = 0;
+  for (Bytes part : {text, platform::runEndBytes(end)}) {
+    if (!part.empty()) unwritten[parts++] = {const_cast<std::uint8_t*>(part.data()), part.size()};
   }
   std::size_t done = 0;
-  std::size_t first = 0;  // the first piece not yet written whole
+  std::size_t first = 0;  // the first part not yet written whole
   auto deadline = Clock::now() + timeOut_;
   bool saidReady = false;
-  while (first < unwritten_.size()) {
-    const int count = static_cast<int>(std::min<std::size_t>(unwritten_.size() - first, IOV_MAX));
-    const ssize_t n = ::writev(fd_.get(), unwritten_.data() + first, count);
+  while (first < parts) {
+    const ssize_t n =
+        ::writev(fd_.get(), unwritten.data() + first, static_cast<int>(parts - first));
     if (n > 0) {
       // The time-out is for a printer that takes nothing, not for a long job.
       done += static_cast<std::size_t>(n);
       for (auto left = static_cast<std::size_t>(n); left != 0;) {
-        iovec& piece = unwritten_[first];
+        iovec& piece = unwritten[first];
         const std::size_t taken = std::min(left, piece.iov_len);
         piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + taken;
         piece.iov_len -= taken;

@@ -3,7 +3,6 @@
 // Printer targets that are host files: a regular file, a character device and a FIFO.
 
 #include <sys/types.h>
-#include <sys/uio.h>
 #include <termios.h>
 
 #include <chrono>
@@ -11,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/printer/buffered_printer.h"
 #include "host/unique_fd.h"
@@ -47,7 +45,7 @@ class StreamPrinter final : public BufferedPrinter {
  protected:
   std::uint8_t beginJob() override;
   std::uint8_t deliver(std::span<const std::uint8_t> bytes) override;
-  platform::PrintedRun deliverRun(platform::RunPieces pieces) override;
+  platform::PrintedRun deliverRun(Bytes text, platform::RunEnd end) override;
   std::uint8_t endJob() override;
 
  private:
@@ -63,8 +61,6 @@ class StreamPrinter final : public BufferedPrinter {
   std::chrono::milliseconds timeOut_;
   // A terminal device's own mode, given back when the program lets it go.
   std::optional<termios> terminalMode_;
-  // What a paced delivery has still to write, an entry for each piece.
-  std::vector<iovec> unwritten_;
 };
 
 // Who chose the path: the user, or nobody. The default capture file nobody named is never

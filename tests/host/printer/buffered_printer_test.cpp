@@ -49,22 +49,22 @@ class ScriptedTarget final : public host::BufferedPrinter {
   std::deque<std::uint8_t> deliveries_;
 };
 
-// The pieces of a run as a case writes it: the bytes, with a '|' between two pieces.
+// A run as a case writes it: the text, and a '|' at the end for the CR LF after it.
 class CaseRun {
  public:
-  explicit CaseRun(std::string_view text) {
-    for (std::size_t start = 0;;) {
-      const std::size_t bar = std::min(text.find('|', start), text.size());
-      pieces_.push_back(bytesOf(text.substr(start, bar - start)));
-      if (bar == text.size()) break;
-      start = bar + 1;
-    }
+  explicit CaseRun(std::string_view run) {
+    const bool endsLine = run.ends_with('|');
+    text_ = bytesOf(endsLine ? run.substr(0, run.size() - 1) : run);
+    end_ = endsLine ? platform::RunEnd::LineEnd : platform::RunEnd::None;
   }
-  platform::RunPieces pieces() const { return pieces_; }
-  std::size_t length() const { return platform::runLength(pieces_); }
+  platform::PrintedRun printOn(host::BufferedPrinter& target, std::uint8_t printer = 0) const {
+    return target.printChars(printer, text_, end_);
+  }
+  std::size_t length() const { return platform::runLength(text_, end_); }
 
  private:
-  std::vector<Bytes> pieces_;
+  Bytes text_;
+  platform::RunEnd end_;
 };
 
 // One step of a case: a run of bytes for printer `printer`, or an idle point when `idle`.
@@ -107,7 +107,7 @@ TEST_P(BufferedFailureTest, ReportsEachFailureAtTheByteItBelongsTo) {
       target.onIdle();
       continue;
     }
-    const platform::PrintedRun run = target.printChars(step.printer, CaseRun(step.bytes).pieces());
+    const platform::PrintedRun run = CaseRun(step.bytes).printOn(target, step.printer);
     const bool refused = platform::printer_status::refusesByte(run.status);
     results.push_back({run.accepted, refused ? run.status : std::uint8_t{0}});
   }
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     8,
                     kReady,
                     {kIoError},
-                    {{"abcdef\r\n"}, {"after\r\n"}, {"", true}},
+                    {{"abcdef|"}, {"after|"}, {"", true}},
                     {"begin", "deliver a", "begin", "deliver a", "deliver fter\r\n", "end"},
                     {{0, kIoError}, {7, 0}}},
         FailureCase{"IdleFailureReportedByTheNextRun",
@@ -164,22 +164,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {{""}, {"a"}, {""}, {"", true}},
                     {"begin", "deliver a", "end"},
                     {{0, 0}, {1, 0}, {0, 0}}},
-        // The bytes a run takes are counted across its pieces, and the first of
-        // a job is the first byte of the run, whatever piece it is in.
-        FailureCase{
-            "DeliveryFailsInTheSecondPieceOfARun",
-            8,
-            kReady,
-            {kReady, kIoError},
-            {{"xxxxxx|" + std::string(17, 'x')}, {"af|ter"}, {"", true}},
-            {"begin", "deliver x", "deliver xxxxxxxx", "begin", "deliver a", "deliver fter", "end"},
-            {{8, kIoError}, {5, 0}}},
-        FailureCase{"FirstByteOfAJobRefusedAfterAnEmptyPiece",
+        // The bytes a run takes are counted over its text and its line end: a CR taken
+        // without its LF counts as taken.
+        FailureCase{"DeliveryFailsAtTheCarriageReturn",
+                    8,
+                    kReady,
+                    {kReady, kIoError},
+                    {{"abcdefgh|"}, {"i"}, {"", true}},
+                    {"begin", "deliver a", "deliver bcdefgh\r", "begin", "deliver i", "end"},
+                    {{8, kIoError}, {1, 0}}},
+        FailureCase{"DeliveryFailsAtTheLineFeed",
+                    8,
+                    kReady,
+                    {kReady, kIoError},
+                    {{"abcdefg|"}, {"i"}, {"", true}},
+                    {"begin", "deliver a", "deliver bcdefg\r\n", "begin", "deliver i", "end"},
+                    {{8, kIoError}, {1, 0}}},
+        // The first byte of a job is the first of the run, a line end's CR when the text is
+        // empty.
+        FailureCase{"LineEndAloneRefusedAtTheStartOfAJob",
                     8,
                     kReady,
                     {kIoError},
-                    {{"|abcdef|\r\n"}, {"after|\r\n"}, {"", true}},
-                    {"begin", "deliver a", "begin", "deliver a", "deliver fter\r\n", "end"},
+                    {{"|"}, {"after|"}, {"", true}},
+                    {"begin", "deliver \r", "begin", "deliver a", "deliver fter\r\n", "end"},
                     {{0, kIoError}, {7, 0}}},
         // The bytes after the form feed whose delivery failed are dropped with the job.
         FailureCase{
@@ -193,21 +201,21 @@ INSTANTIATE_TEST_SUITE_P(
              {"", true}},
             {"begin", "deliver a", "deliver b\x0c", "begin", "deliver e", "deliver f", "end"},
             {{2, kIoError}, {2, 0}}},
-        FailureCase{"DeliveryFailsAtAFullBufferInALaterPiece",
+        // The buffer the next run fills holds the line end of the one before, which was
+        // taken; the byte that filled it is this run's first.
+        FailureCase{"DeliveryFailsAtAFullBufferAfterALineEnd",
                     4,
                     kReady,
                     {kReady, kTimeOut},
-                    {{"ab|cdefg|h"}, {"i"}, {"", true}},
-                    {"begin", "deliver a", "deliver bcde", "begin", "deliver i", "end"},
-                    {{4, kTimeOut}, {1, 0}}},
-        FailureCase{
-            "RunOfEmptyPiecesSendsNothing", 8, kReady, {}, {{"||"}, {"", true}}, {}, {{0, 0}}},
-        FailureCase{"PacedDeliveryFailureInALaterPiece",
+                    {{"ab|"}, {"cdefg"}, {"i"}, {"", true}},
+                    {"begin", "deliver a", "deliver b\r\nc", "begin", "deliver i", "end"},
+                    {{4, 0}, {0, kTimeOut}, {1, 0}}},
+        FailureCase{"PacedDeliveryFailureInTheLineEnd",
                     host::BufferedPrinter::kPaced,
                     kReady,
                     {kReady, kIoError},
-                    {{"ab|cd"}, {"e"}, {"", true}},
-                    {"begin", "deliver ab", "deliver cd", "begin", "deliver e", "end"},
+                    {{"ab|"}, {"e"}, {"", true}},
+                    {"begin", "deliver ab", "deliver \r\n", "begin", "deliver e", "end"},
                     {{2, kIoError}, {1, 0}}},
         FailureCase{"PacedDeliveryFailureEndsTheJob",
                     host::BufferedPrinter::kPaced,
@@ -221,10 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BufferedPrinterTest, AFailureAtTheLastIdlePointIsToldUntilAByteReportsIt) {
   ScriptedTarget target(8, kReady, {kReady, kIoError});
   const CaseRun run("abc");
-  ASSERT_EQ(target.printChars(0, run.pieces()).accepted, 3u);
+  ASSERT_EQ(run.printOn(target).accepted, 3u);
   target.onIdle();
   EXPECT_EQ(target.unreportedFailure(), "the printer target could not be written");
-  EXPECT_EQ(target.printChars(0, run.pieces()).status, kIoError);
+  EXPECT_EQ(run.printOn(target).status, kIoError);
   EXPECT_EQ(target.unreportedFailure(), "");
 }
 
@@ -254,7 +262,7 @@ TEST_P(WriteOutTest, HappensWhereTheCaseSays) {
       target.onIdle();
     } else {
       const CaseRun bytes(step.bytes);
-      const platform::PrintedRun run = target.printChars(0, bytes.pieces());
+      const platform::PrintedRun run = bytes.printOn(target);
       EXPECT_EQ(run.accepted, bytes.length()) << "step " << i;
       EXPECT_EQ(run.status, kReady) << "step " << i;
     }
@@ -272,15 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
         WriteOutCase{"FirstByteOfAJobAloneTheRestAtTheIdlePoint",
                      16,
                      {{"\x0f"
-                       "ab\r\n",
+                       "ab|",
                        false,
                        {"begin", "deliver \x0f"}},
-                      {"cd\r\n", false, {}},
+                      {"cd|", false, {}},
                       {"", true, {"deliver ab\r\ncd\r\n", "end"}}}},
         WriteOutCase{"EveryFormFeed",
                      16,
                      {{"\x0f"
-                       "ab\r\n",
+                       "ab|",
                        false,
                        {"begin", "deliver \x0f"}},
                       {"\x0c", false, {"deliver ab\r\n\x0c"}},
@@ -290,19 +298,33 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        {"deliver cd\x0c", "deliver ef\x0c"}},
                       {"", true, {"deliver g", "end"}}}},
-        // A line and its line end come as two pieces of one run.
-        WriteOutCase{"PiecesAreHeldAsOneRun",
+        // A form feed in a line lets go up to it; the rest and its line end are held.
+        WriteOutCase{"LinesAreHeldWithTheirLineEnds",
                      16,
-                     {{"\x0f|ab|\r\n", false, {"begin", "deliver \x0f"}},
-                      {"cd|\x0c"
-                       "ef|\r\n",
+                     {{"\x0f", false, {"begin", "deliver \x0f"}},
+                      {"ab|", false, {}},
+                      {"cd\x0c"
+                       "ef|",
                        false,
                        {"deliver ab\r\ncd\x0c"}},
                       {"", true, {"deliver ef\r\n", "end"}}}},
-        WriteOutCase{"APieceThatFillsTheBuffer",
+        WriteOutCase{"ALineEndThatFillsTheBuffer",
                      8,
-                     {{"abc|defghi|jk", false, {"begin", "deliver a", "deliver bcdefghi"}},
-                      {"", true, {"deliver jk", "end"}}}},
+                     {{"abcdefg|", false, {"begin", "deliver a", "deliver bcdefg\r\n"}},
+                      {"", true, {"end"}}}},
+        // The buffer is let go between the CR and the LF.
+        WriteOutCase{"ALineEndSplitByAFullBuffer",
+                     8,
+                     {{"abcdefgh|", false, {"begin", "deliver a", "deliver bcdefgh\r"}},
+                      {"ij|", false, {}},
+                      {"", true, {"deliver \nij\r\n", "end"}}}},
+        // The line end alone is a run of its two bytes; the CR of a job's first is let go
+        // alone.
+        WriteOutCase{"LineEndsAlone",
+                     8,
+                     {{"|", false, {"begin", "deliver \r"}},
+                      {"|", false, {}},
+                      {"", true, {"deliver \n\r\n", "end"}}}},
         WriteOutCase{"AFullBuffer",
                      8,
                      {{kTwelve, false, {"begin", "deliver a", "deliver bcdefghi"}},
@@ -312,11 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
             "AFormFeedThatFillsTheBuffer",
             4,
             {{"abcd\x0c", false, {"begin", "deliver a", "deliver bcd\x0c"}}, {"", true, {"end"}}}},
-        WriteOutCase{
-            "AFormFeedBeyondAFullBuffer",
-            4,
-            {{"abcdef\x0cgh|i", false, {"begin", "deliver a", "deliver bcde", "deliver f\x0c"}},
-             {"", true, {"deliver ghi", "end"}}}},
+        WriteOutCase{"AFormFeedBeyondAFullBuffer",
+                     4,
+                     {{"abcdef\x0cgh|",
+                       false,
+                       {"begin", "deliver a", "deliver bcde", "deliver f\x0c", "deliver gh\r\n"}},
+                      {"i", false, {}},
+                      {"", true, {"deliver i", "end"}}}},
         WriteOutCase{"FormFeedsBeforeTheBufferIsFull",
                      4,
                      {{"ab\x0c"
@@ -327,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"", true, {"deliver h", "end"}}}},
         WriteOutCase{"AFormFeedFirstInAJob",
                      8,
-                     {{"\x0c|\x0c"
+                     {{"\x0c\x0c"
                        "ab",
                        false,
                        {"begin", "deliver \x0c", "deliver \x0c"}},
@@ -349,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"\x0c", false, {"deliver \x0c"}},
                       {"", true, {"end"}},
                       {"cd", false, {"begin", "deliver cd"}},
-                      {"ef|\r\n", false, {"deliver ef", "deliver \r\n"}},
+                      {"ef|", false, {"deliver ef", "deliver \r\n"}},
                       {"", true, {"end"}}}}),
     test_names::CaseName());
 

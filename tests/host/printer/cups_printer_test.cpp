@@ -25,7 +25,7 @@ namespace {
 // The compressed-mode byte that begins every listing, as a run of one; its status.
 std::uint8_t sendShiftIn(host::HostPrinter& printer) {
   const std::uint8_t shiftIn = 0x0F;
-  return printer.printChars(0, std::array{Bytes(&shiftIn, 1)}).status;
+  return printer.printChars(0, Bytes(&shiftIn, 1), platform::RunEnd::None).status;
 }
 
 using host::CupsQueueState;
@@ -309,17 +309,17 @@ TEST(CupsFrozenServerTest, AJobTheServerStopsTakingIsATimeOutAndTheNextListingPr
   const std::uint8_t shiftIn = 0x0F;
   const std::uint8_t formFeed = 0x0C;
   ASSERT_FALSE(platform::printer_status::refusesByte(
-      printer->printChars(0, std::array{Bytes(&shiftIn, 1)}).status));
+      printer->printChars(0, Bytes(&shiftIn, 1), platform::RunEnd::None).status));
   printer->setListedFile("BIG.BAS");
   ASSERT_FALSE(platform::printer_status::refusesByte(
-      printer->printChars(0, std::array{Bytes(&formFeed, 1)}).status));
+      printer->printChars(0, Bytes(&formFeed, 1), platform::RunEnd::None).status));
   server.freeze();
   const std::vector<std::uint8_t> block(64 * 1024, 'x');
   constexpr std::size_t kFarMoreThanTheKernelHolds = 64u << 20;
   std::uint8_t status = platform::printer_status::kReady;
   const auto began = Clock::now();
   for (std::size_t sent = 0; sent < kFarMoreThanTheKernelHolds; sent += block.size()) {
-    status = printer->printChars(0, std::array{Bytes(block)}).status;
+    status = printer->printChars(0, Bytes(block), platform::RunEnd::None).status;
     if (platform::printer_status::refusesByte(status)) break;
   }
   EXPECT_EQ(status, platform::printer_status::kTimeOut);
@@ -469,7 +469,7 @@ TEST_F(CupsPrinterTest, LpPlusPdfMakesNoJobOfAListingThatPrintedNothing) {
   auto printer = openTarget("lp+pdf:raw");
   ASSERT_TRUE(printer->portPresent(0)) << printer->unavailableReason();
   const std::uint8_t shiftIn = 0x0F;
-  ASSERT_EQ(printer->printChars(0, std::array{Bytes(&shiftIn, 1)}).status,
+  ASSERT_EQ(printer->printChars(0, Bytes(&shiftIn, 1), platform::RunEnd::None).status,
             platform::printer_status::kReady);
   printer->onIdle();
   EXPECT_EQ(printer->unreportedFailure(), "");

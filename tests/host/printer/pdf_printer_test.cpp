@@ -39,12 +39,12 @@ class PdfPrinterTest : public ::testing::Test {
 
   // Sends the bytes; false when one is not taken.
   bool print(const std::vector<std::uint8_t>& bytes) {
-    const platform::PrintedRun run = printer->printChars(0, std::array{Bytes(bytes)});
+    const platform::PrintedRun run = printer->printChars(0, Bytes(bytes), platform::RunEnd::None);
     return run.accepted == bytes.size() && run.status == status::kReady;
   }
   // A single byte, as a run of one.
   std::uint8_t printByte(std::uint8_t byte) {
-    return printer->printChars(0, std::array{Bytes(&byte, 1)}).status;
+    return printer->printChars(0, Bytes(&byte, 1), platform::RunEnd::None).status;
   }
 
   std::vector<std::filesystem::path> files() const {
@@ -208,7 +208,7 @@ TEST(PdfPrinterOpenTest, ADirectoryThatIsAFileLeavesLpt1WithoutAPort) {
   EXPECT_NE(printer->unavailableReason().find(file.string()), std::string::npos)
       << printer->unavailableReason();
   const std::uint8_t byte = 'A';
-  EXPECT_NE(printer->printChars(0, std::array{Bytes(&byte, 1)}).status, status::kReady);
+  EXPECT_NE(printer->printChars(0, Bytes(&byte, 1), platform::RunEnd::None).status, status::kReady);
 }
 
 // A closed temporary file under the name given.

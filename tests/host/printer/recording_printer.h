@@ -16,8 +16,8 @@ class RecordingPrinter final : public host::HostPrinter {
   std::uint8_t initialisePort(std::uint8_t number) override {
     return vm_.printer().initialisePort(number);
   }
-  platform::PrintedRun printChars(std::uint8_t number, platform::RunPieces pieces) override {
-    return vm_.printer().printChars(number, pieces);
+  platform::PrintedRun printChars(std::uint8_t number, Bytes text, platform::RunEnd end) override {
+    return vm_.printer().printChars(number, text, end);
   }
   void onIdle() override {}
   const std::string& printed() const { return vm_.printed(); }

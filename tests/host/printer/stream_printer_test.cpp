@@ -228,21 +228,16 @@ TEST_F(FifoPrinterTest, NobodyReadingIsATimeOut) {
   EXPECT_EQ(drain(reader.get()), expectedBytes(lines));
 }
 
-// Pieces far larger than the pipe holds, so the writes end inside pieces and between them
-// while a reader takes the bytes as they come: they arrive whole and in order.
-TEST_F(FifoPrinterTest, ARunInPiecesLargerThanThePipeArrivesWholeAndInOrder) {
+// A line far larger than the pipe holds, so the writes end inside the text and after it
+// while a reader takes the bytes as they come: they arrive whole and in order, the line end
+// last.
+TEST_F(FifoPrinterTest, ALineLargerThanThePipeArrivesWholeAndInOrder) {
   UniqueFd reader = openReader();
   auto printer = openTarget(fifo.string());
   ASSERT_TRUE(printer->portPresent(0));
-  std::vector<std::string> pieces{std::string(50'000, 'a'), "\r\n", std::string(1, 'b'),
-                                  std::string(100'003, 'c'), std::string(30'000, 'd')};
-  for (std::size_t i = 0; i < pieces[3].size(); i += 7) pieces[3][i] = 'C';
-  std::vector<Bytes> run;
-  std::string whole;
-  for (const std::string& piece : pieces) {
-    run.push_back(bytesOf(piece));
-    whole += piece;
-  }
+  std::string text = std::string(50'000, 'a') + "b" + std::string(100'003, 'c');
+  for (std::size_t i = 0; i < text.size(); i += 7) text[i] = 'C';
+  const std::string whole = text + "\r\n";
   std::string seen;
   std::thread reading([&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -251,12 +246,29 @@ TEST_F(FifoPrinterTest, ARunInPiecesLargerThanThePipeArrivesWholeAndInOrder) {
       if (::poll(&readable, 1, 10) > 0) seen += drain(reader.get());
     }
   });
-  const platform::PrintedRun printed = printer->printChars(0, run);
+  const platform::PrintedRun printed =
+      printer->printChars(0, bytesOf(text), platform::RunEnd::LineEnd);
   reading.join();
   EXPECT_EQ(printed.accepted, whole.size());
   EXPECT_EQ(printed.status, platform::printer_status::kReady);
   ASSERT_EQ(seen.size(), whole.size());
   EXPECT_TRUE(seen == whole) << "the bytes arrived out of order";
+}
+
+// A pipe with room for the text and the CR only: the CR counts as taken and the LF, which
+// never goes in, as refused.
+TEST_F(FifoPrinterTest, ACarriageReturnTakenWithoutItsLineFeedIsCountedAsTaken) {
+  UniqueFd reader = openReader();
+  const int room = ::fcntl(reader.get(), F_GETPIPE_SZ);
+  ASSERT_GT(room, 1);
+  auto printer = openPathPrinter(fifo.string(), kShortTimeOut);
+  ASSERT_TRUE(printer->portPresent(0));
+  const std::string text(static_cast<std::size_t>(room) - 1, 'x');
+  const platform::PrintedRun printed =
+      printer->printChars(0, bytesOf(text), platform::RunEnd::LineEnd);
+  EXPECT_EQ(printed.accepted, text.size() + 1);
+  EXPECT_EQ(printed.status, platform::printer_status::kTimeOut);
+  EXPECT_TRUE(drain(reader.get()) == text + "\r");
 }
 
 TEST(DevicePrinterTest, WriteErrorIsADeviceFault) {
@@ -575,7 +587,8 @@ TEST_P(HeldBackTest, TheOtherEndHasSeenWhatTheCaseSays) {
   ASSERT_EQ(GetParam().seen.size(), kHeldBackRuns.size() + 1);
   for (std::size_t i = 0; i < kHeldBackRuns.size(); ++i) {
     const std::string& run = kHeldBackRuns[i];
-    const platform::PrintedRun printed = printer->printChars(0, std::array{bytesOf(run)});
+    const platform::PrintedRun printed =
+        printer->printChars(0, bytesOf(run), platform::RunEnd::None);
     ASSERT_EQ(printed.accepted, run.size()) << "run " << i;
     EXPECT_EQ(look(), GetParam().seen[i]) << "run " << i;
   }

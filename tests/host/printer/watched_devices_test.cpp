@@ -22,11 +22,11 @@ class LoggingPrinter final : public platform::Printer {
   explicit LoggingPrinter(Log& log) : log_(log) {}
   bool portPresent(std::uint8_t) override { return true; }
   std::uint8_t initialisePort(std::uint8_t) override { return platform::printer_status::kReady; }
-  platform::PrintedRun printChars(std::uint8_t printer, platform::RunPieces pieces) override {
-    std::string bytes;
-    for (Bytes piece : pieces) bytes.append(piece.begin(), piece.end());
-    log_.push_back("run " + bytes + " to " + std::to_string(printer));
-    return {bytes.size() - 1, platform::printer_status::kTimeOut};
+  platform::PrintedRun printChars(std::uint8_t printer, Bytes text, platform::RunEnd end) override {
+    const std::string lineEnd = end == platform::RunEnd::LineEnd ? " and its line end" : "";
+    log_.push_back("run " + std::string(text.begin(), text.end()) + lineEnd + " to " +
+                   std::to_string(printer));
+    return {platform::runLength(text, end) - 1, platform::printer_status::kTimeOut};
   }
 
  private:
@@ -70,15 +70,16 @@ class WatchedDevicesTest : public ::testing::Test {
   LoggingDisk disk{log};
   WatchedPrinter watchedPrinter{printer, events};
   WatchedDisk watchedDisk{disk, events};
-  // A run in two pieces, which goes through as it is.
-  const std::array<Bytes, 2> bytes{bytesOf("ab"), bytesOf("c")};
+  // A text and its line end, which go through as they are.
+  const Bytes text = bytesOf("ab");
+  const platform::RunEnd lineEnd = platform::RunEnd::LineEnd;
 };
 
 TEST_F(WatchedDevicesTest, ARunGoesThroughWithItsResultAndCountsAsActivity) {
-  const platform::PrintedRun run = watchedPrinter.printChars(1, bytes);
-  EXPECT_EQ(run.accepted, 2u);
+  const platform::PrintedRun run = watchedPrinter.printChars(1, text, lineEnd);
+  EXPECT_EQ(run.accepted, 3u);
   EXPECT_EQ(run.status, platform::printer_status::kTimeOut);
-  EXPECT_EQ(log, (Log{"run abc to 1"}));
+  EXPECT_EQ(log, (Log{"run ab and its line end to 1"}));
   EXPECT_EQ(events.activity(), 1u);
   EXPECT_TRUE(watchedPrinter.takeUsedSinceIdle());
   EXPECT_FALSE(watchedPrinter.takeUsedSinceIdle());
@@ -86,9 +87,9 @@ TEST_F(WatchedDevicesTest, ARunGoesThroughWithItsResultAndCountsAsActivity) {
 
 TEST_F(WatchedDevicesTest, ARunGoesOutAfterThePendingEventsAreActedOn) {
   pending = true;
-  const platform::PrintedRun run = watchedPrinter.printChars(2, bytes);
-  EXPECT_EQ(run.accepted, 2u);
-  EXPECT_EQ(log, (Log{"events", "run abc to 2"}));
+  const platform::PrintedRun run = watchedPrinter.printChars(2, text, lineEnd);
+  EXPECT_EQ(run.accepted, 3u);
+  EXPECT_EQ(log, (Log{"events", "run ab and its line end to 2"}));
   EXPECT_EQ(events.activity(), 1u);
   EXPECT_TRUE(watchedPrinter.takeUsedSinceIdle());
 }
@@ -103,11 +104,11 @@ TEST_F(WatchedDevicesTest, ARecordReadGoesThroughWithItsResultAndCountsAsActivit
 
 TEST_F(WatchedDevicesTest, EventsThatArrivedAreActedOnBeforeTheCallGoesOn) {
   pending = true;
-  watchedPrinter.printChars(0, bytes);
+  watchedPrinter.printChars(0, text, lineEnd);
   pending = true;
   std::array<std::uint8_t, platform::kRecordBytes> buffer{};
   watchedDisk.readRecord(3, 5, buffer);
-  EXPECT_EQ(log, (Log{"events", "run abc to 0", "events", "record 5 of 3"}));
+  EXPECT_EQ(log, (Log{"events", "run ab and its line end to 0", "events", "record 5 of 3"}));
   EXPECT_EQ(events.activity(), 2u);
 }
 
@@ -115,7 +116,7 @@ TEST_F(WatchedDevicesTest, EventsThatArrivedAreActedOnBeforeTheCallGoesOn) {
 TEST_F(WatchedDevicesTest, AnEndFoundOnTheWayInStopsTheCall) {
   pending = true;
   terminate = true;
-  EXPECT_ANY_THROW(watchedPrinter.printChars(0, bytes));
+  EXPECT_ANY_THROW(watchedPrinter.printChars(0, text, lineEnd));
   EXPECT_FALSE(watchedPrinter.takeUsedSinceIdle());
   pending = true;
   std::array<std::uint8_t, platform::kRecordBytes> buffer{};

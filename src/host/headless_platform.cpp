@@ -28,13 +28,13 @@ void writeAll(int fd, std::string_view text) {
 
 HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, GivenNames& names,
                                    HeadlessOptions options)
-    : printer_(printer, *this),
-      hostDisk_(disk),
+    : hostDisk_(disk),
       hostPrinter_(printer),
       names_(names),
       options_(options),
       startMode_(options.videoMode) {
   watchPendingFlag(signals_.attentionFlag());
+  hostPrinter_.reportTo(this);
   // Nobody is there to answer a printer that does not take its bytes, but a wait for one
   // that is slow goes on until the program is told to end.
   hostPrinter_.setWaitCheck([this] { return signals_.terminationSignal() == 0; });
@@ -43,6 +43,7 @@ HeadlessPlatform::HeadlessPlatform(HostDisk& disk, HostPrinter& printer, GivenNa
 }
 
 HeadlessPlatform::~HeadlessPlatform() {
+  hostPrinter_.reportTo(nullptr);
   hostPrinter_.setWaitCheck(nullptr);
   hostDisk_.setWaitCheck(nullptr);
 }
@@ -76,7 +77,7 @@ void HeadlessPlatform::serviceEvents() {
 }
 
 void HeadlessPlatform::beforeWait() {
-  if (printer_.takeUsedSinceIdle()) hostPrinter_.onIdle();
+  if (hostPrinter_.takeUsedSinceIdle()) hostPrinter_.onIdle();
 }
 
 // ---- listing events ----

@@ -18,7 +18,6 @@
 #include "host/terminal/clock.h"
 #include "host/terminal/host_events.h"
 #include "host/terminal/signals.h"
-#include "host/watched_devices.h"
 #include "platform/listing_events.h"
 #include "platform/platform.h"
 
@@ -49,7 +48,7 @@ class HeadlessPlatform final : public platform::Platform,
   platform::Keyboard& keyboard() override { return *this; }
   platform::Sound& sound() override { return *this; }
   platform::Disk& disk() override { return *this; }
-  platform::Printer& printer() override { return printer_; }
+  platform::Printer& printer() override { return hostPrinter_; }
   void installHandlers(platform::InterruptHandlers* handlers) override;
   // What the program is wired to: it tells the run what happens and takes its answers here.
   platform::ListingEvents& listingEvents() { return *this; }
@@ -103,7 +102,6 @@ class HeadlessPlatform final : public platform::Platform,
 
   SignalRouter signals_;
   SteadyClock clock_;
-  WatchedPrinter printer_;
   HostDisk& hostDisk_;
   HostPrinter& hostPrinter_;
   GivenNames& names_;

@@ -23,19 +23,20 @@ HostPlatform::HostPlatform(HostDisk& disk, HostPrinter& printer, const TerminalO
       keyboard_(input_, clock_, *this, session_.keySequences()),
       sound_(clock_, input_, *this, renderer_, options.quiet),
       disk_(disk, *this),
-      printer_(printer, *this),
       hostDisk_(disk),
       hostPrinter_(printer),
       names_(names) {
   // Every signal that serviceEvents acts on raises the flag, and so does the terminal's end.
   watchPendingFlag(signals_.attentionFlag());
   session_.watchDisplay(&video_.display());
+  hostPrinter_.reportTo(this);
   hostPrinter_.setWaitCheck([this] { return keepWaitingForThePrinter(); });
   hostDisk_.setWaitCheck([this] { return keepWaitingForThePrinter(); });
   hostDisk_.setOpenObserver([&printer](const std::string& name) { printer.setListedFile(name); });
 }
 
 HostPlatform::~HostPlatform() {
+  hostPrinter_.reportTo(nullptr);
   hostPrinter_.setWaitCheck(nullptr);
   hostDisk_.setWaitCheck(nullptr);
   hostDisk_.setOpenObserver(nullptr);
@@ -103,7 +104,7 @@ void HostPlatform::actOnScreenEvents() {
 
 void HostPlatform::beforeWait() {
   video_.flush();
-  if (printer_.takeUsedSinceIdle()) hostPrinter_.onIdle();
+  if (hostPrinter_.takeUsedSinceIdle()) hostPrinter_.onIdle();
 }
 
 void HostPlatform::errorScreenShown(std::uint8_t code) {

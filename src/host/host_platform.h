@@ -46,7 +46,7 @@ class HostPlatform final : public platform::Platform,
   }
   platform::Sound& sound() override { return sound_; }
   platform::Disk& disk() override { return disk_; }
-  platform::Printer& printer() override { return printer_; }
+  platform::Printer& printer() override { return hostPrinter_; }
   void installHandlers(platform::InterruptHandlers* handlers) override;
   platform::ListingEvents& listingEvents() { return *this; }
   platform::GivenAnswers& givenAnswers() { return *this; }
@@ -94,7 +94,6 @@ class HostPlatform final : public platform::Platform,
   TerminalKeyboard keyboard_;
   TerminalSound sound_;
   WatchedDisk disk_;
-  WatchedPrinter printer_;
   HostDisk& hostDisk_;
   HostPrinter& hostPrinter_;
   GivenNames* names_;

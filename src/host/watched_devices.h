@@ -1,9 +1,9 @@
 #pragma once
 
-// The disk and the printer as the run-time reaches them through the host platform. Each call
-// first lets the platform act on the signals that arrived and counts as activity, so that a
-// SIGTERM during a listing is noticed at the next record, byte or run of bytes, and a key
-// test between printed lines is never mistaken for an idle wait.
+// The disk as the run-time reaches it through the host platform. Each call first lets the
+// platform act on the signals that arrived and counts as activity, so that a SIGTERM during a
+// listing is noticed at the next record, and a key test between records is never mistaken for
+// an idle wait. The host printer does the same itself (HostPrinter::reportTo).
 
 #include <cstdint>
 
@@ -36,42 +36,6 @@ class WatchedDisk final : public platform::Disk {
 
   platform::Disk& disk_;
   HostEvents& events_;
-};
-
-class WatchedPrinter final : public platform::Printer {
- public:
-  WatchedPrinter(platform::Printer& printer, HostEvents& events)
-      : printer_(printer), events_(events) {}
-
-  bool portPresent(std::uint8_t printer) override {
-    entered();
-    return printer_.portPresent(printer);
-  }
-  std::uint8_t initialisePort(std::uint8_t printer) override {
-    entered();
-    return printer_.initialisePort(printer);
-  }
-  platform::PrintedRun printChars(std::uint8_t printer, Bytes text, platform::RunEnd end) override {
-    entered();
-    return printer_.printChars(printer, text, end);
-  }
-
-  // Whether the printer was used since the last call; only then has it anything to let go of.
-  bool takeUsedSinceIdle() {
-    const bool used = usedSinceIdle_;
-    usedSinceIdle_ = false;
-    return used;
-  }
-
- private:
-  void entered() {
-    events_.enterCall();
-    usedSinceIdle_ = true;
-  }
-
-  platform::Printer& printer_;
-  HostEvents& events_;
-  bool usedSinceIdle_ = false;
 };
 
 }  // namespace tarvelin::host

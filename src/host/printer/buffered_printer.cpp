@@ -16,6 +16,7 @@ BufferedPrinter::BufferedPrinter(std::size_t bufferBytes)
       buffer_(bufferBytes_) {}
 
 std::uint8_t BufferedPrinter::initialisePort(std::uint8_t printer) {
+  enterCall();
   return printer == kLpt1 ? kReady : kIoError | kTimeOut;
 }
 
@@ -32,6 +33,7 @@ std::uint8_t BufferedPrinter::openJob() {
 
 platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, Bytes text,
                                                  platform::RunEnd end) {
+  enterCall();
   const std::size_t length = platform::runLength(text, end);
   // A held failure and the beginning of a job only arise while no job is open; with one open
   // on LPT1, a run without bytes adds nothing and is refused nothing.

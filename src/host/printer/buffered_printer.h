@@ -28,7 +28,10 @@ class BufferedPrinter : public HostPrinter {
   // The form feed ends a page, so what the page holds is let go and its result waited for.
   static constexpr std::uint8_t kFormFeed = platform::control::kFormFeed;
 
-  bool portPresent(std::uint8_t printer) override { return printer == kLpt1; }
+  bool portPresent(std::uint8_t printer) override {
+    enterCall();
+    return printer == kLpt1;
+  }
   std::uint8_t initialisePort(std::uint8_t printer) override;
   // A paced target gets the run as it comes. A buffered one holds the bytes of the text and
   // its line end as they come, except that the first of a job is let go alone, so that a

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "host/terminal/host_events.h"
 #include "platform/platform.h"
 
 namespace tarvelin::host {
@@ -13,6 +14,10 @@ namespace tarvelin::host {
 // onIdle() returns, but for a job that is only made for a listed file (a raw CUPS job), which
 // drops the bytes of a listing whose file never opened; the host calls it before the program
 // waits for a key, before a tone waits, and at the end.
+//
+// Every call of platform::Printer first lets the host act on the signals that arrived, so
+// that a SIGTERM during a listing is noticed at the next run of bytes, and counts as activity,
+// so that a key test between printed lines is never mistaken for an idle wait.
 class HostPrinter : public platform::Printer {
  public:
   // A target that holds bytes back lets them go here; a print queue ends its job here.
@@ -39,11 +44,26 @@ class HostPrinter : public platform::Printer {
   // is given up and answered as a time-out.
   void setWaitCheck(std::function<bool()> check) { waitCheck_ = std::move(check); }
 
+  // The platform whose events each call acts on first; nullptr (a target on its own) acts on
+  // none.
+  void reportTo(HostEvents* events) { events_ = events; }
+  // Whether the target was called since the last time this was asked; only then has onIdle
+  // anything to let go of.
+  bool takeUsedSinceIdle() { return std::exchange(usedSinceIdle_, false); }
+
  protected:
   bool keepWaiting() const { return !waitCheck_ || waitCheck_(); }
+  // What each of portPresent, initialisePort and printChars does before anything else. An
+  // ending signal throws HostTermination from here, before the target sees the call.
+  void enterCall() {
+    if (events_ != nullptr) events_->enterCall();
+    usedSinceIdle_ = true;
+  }
 
  private:
   std::function<bool()> waitCheck_;
+  HostEvents* events_ = nullptr;
+  bool usedSinceIdle_ = false;
 };
 
 }  // namespace tarvelin::host

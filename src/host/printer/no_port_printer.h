@@ -14,11 +14,16 @@ class NoPortPrinter final : public HostPrinter {
  public:
   explicit NoPortPrinter(std::string reason) : reason_(std::move(reason)) {}
 
-  bool portPresent(std::uint8_t) override { return false; }
+  bool portPresent(std::uint8_t) override {
+    enterCall();
+    return false;
+  }
   std::uint8_t initialisePort(std::uint8_t) override {
+    enterCall();
     return platform::printer_status::kIoError | platform::printer_status::kTimeOut;
   }
   platform::PrintedRun printChars(std::uint8_t, Bytes text, platform::RunEnd end) override {
+    enterCall();
     if (platform::runLength(text, end) == 0) return {0, platform::printer_status::kReady};
     return {0, platform::printer_status::kIoError | platform::printer_status::kTimeOut};
   }

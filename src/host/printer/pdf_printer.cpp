@@ -43,17 +43,22 @@ class PdfPrinter final : public HostPrinter {
     }
   }
 
-  bool portPresent(std::uint8_t printer) override { return printer == 0 && renderer_; }
+  bool portPresent(std::uint8_t printer) override {
+    enterCall();
+    return hasPort(printer);
+  }
 
   std::uint8_t initialisePort(std::uint8_t printer) override {
-    return portPresent(printer) ? status::kReady : status::kIoError;
+    enterCall();
+    return hasPort(printer) ? status::kReady : status::kIoError;
   }
 
   // The pages the bytes complete are drawn and written before the call returns.
   platform::PrintedRun printChars(std::uint8_t printer, Bytes text, platform::RunEnd end) override {
+    enterCall();
     const std::size_t length = platform::runLength(text, end);
     if (length == 0) return {0, status::kReady};
-    if (!portPresent(printer)) return {0, status::kIoError};
+    if (!hasPort(printer)) return {0, status::kIoError};
     if (std::exchange(lastJobFailed_, false)) return {0, status::kIoError};
     if (!job_) {
       std::string ignored;
@@ -100,6 +105,8 @@ class PdfPrinter final : public HostPrinter {
   }
 
  private:
+  bool hasPort(std::uint8_t printer) const { return printer == 0 && renderer_; }
+
   // A host name need not be UTF-8, and a document's title and its file's name are read as
   // text, so what is made of the name is its escaped form; the file's name is kept short
   // enough for the stamp after it.

@@ -122,17 +122,21 @@ void PrinterOutput::send(DeviceEntry& entry, std::uint8_t printer, Bytes part, R
 void PrinterOutput::printItem(Bytes text, ItemEnd end) {
   const PrinterTargetSettings target = devices_.printerTarget();
   DeviceEntry& entry = availablePrinter(target.device);
-  // The item goes out in lines, each with its CR LF, and the last with the item's own line
-  // end. Bytes the printer has taken stay sent whatever happens after them.
-  while (true) {
-    const PrintedLine line = nextLine(text, entry.column, target.width);
-    const RunEnd runEnd = line.endsLine || end == ItemEnd::LineEnd ? RunEnd::LineEnd : RunEnd::None;
-    // An item that stays has nothing to send once its text is all gone.
-    if (runEnd == RunEnd::None && line.length == 0) return;
-    send(entry, printerNumber(target.device), text.first(line.length), runEnd);
-    // That was the item's own line end, or the rest of an item that stays.
-    if (!line.endsLine) return;
+  const std::uint8_t printer = printerNumber(target.device);
+  // The item goes out in lines, each that ends in the text (at a CR or at the width) with its
+  // CR LF, and the rest with the item's own line end. Bytes the printer has taken stay sent
+  // whatever happens after them.
+  PrintedLine line = nextLine(text, entry.column, target.width);
+  while (line.endsLine) {
+    send(entry, printer, text.first(line.length), RunEnd::LineEnd);
     text = text.subspan(line.consumed);
+    line = nextLine(text, entry.column, target.width);
+  }
+  // An item that stays has nothing to send once its text is all gone.
+  if (end == ItemEnd::LineEnd) {
+    send(entry, printer, text, RunEnd::LineEnd);
+  } else if (!text.empty()) {
+    send(entry, printer, text, RunEnd::None);
   }
 }
 

@@ -35,26 +35,34 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, Bytes tex
                                                  platform::RunEnd end) {
   enterCall();
   const std::size_t length = platform::runLength(text, end);
+  std::size_t taken = 0;  // the bytes of the run in the buffer or let go
   // A held failure and the beginning of a job only arise while no job is open; with one open
   // on LPT1, a run without bytes adds nothing and is refused nothing.
-  bool firstOfJob = !jobOpen_;
-  if (firstOfJob || printer != kLpt1) {
+  if (!jobOpen_ || printer != kLpt1) {
     if (length == 0) return {0, kReady};
     if (printer != kLpt1) return {0, kIoError | kTimeOut};
     if (heldFailure_ != 0) return {0, takeHeldFailure()};
     if (const std::uint8_t begun = openJob(); refusesByte(begun)) return {0, begun};
+    if (!paced_) {
+      // The first byte of a job goes alone: the text's, or the CR of a line end alone.
+      const Bytes first = text.empty() ? platform::runEndBytes(end) : text;
+      if (const std::uint8_t status = deliver(first.first(1)); refusesByte(status)) {
+        jobOpen_ = false;
+        return {0, status};
+      }
+      taken = 1;
+    }
   }
   if (paced_) {
     const platform::PrintedRun run = deliverRun(text, end);
     if (refusesByte(run.status)) jobOpen_ = false;
     return run;
   }
-  // The run goes into the buffer as far as the next byte that lets the buffer go: the first
-  // of a job, a form feed, or the byte that fills the buffer. Only the text is looked at for a
-  // form feed, since a line end has none.
-  std::size_t taken = 0;  // the bytes of the run in the buffer or let go
+  // The run goes into the buffer as far as the next byte that lets the buffer go: a form feed,
+  // or the byte that fills the buffer. Only the text is looked at for a form feed, since a
+  // line end has none.
   while (taken < length) {
-    std::size_t through = std::min(length, taken + (firstOfJob ? 1 : bufferBytes_ - held_));
+    std::size_t through = std::min(length, taken + (bufferBytes_ - held_));
     std::uint8_t* to = buffer_.data() + held_;
     bool formFeed = false;
     if (taken < text.size()) {
@@ -71,13 +79,16 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, Bytes tex
       if (formFeed) through = taken;
     }
     // The line end's bytes that the part reaches: its CR right after the text, then its LF.
-    for (; taken < through; ++taken) {
-      *to++ =
-          taken == text.size() ? platform::control::kCarriageReturn : platform::control::kLineFeed;
+    if (taken == text.size() && taken < through) {
+      *to++ = platform::control::kCarriageReturn;
+      ++taken;
+    }
+    if (taken < through) {
+      *to++ = platform::control::kLineFeed;
+      ++taken;
     }
     held_ = static_cast<std::size_t>(to - buffer_.data());
-    if (!firstOfJob && !formFeed && held_ != bufferBytes_) continue;
-    firstOfJob = false;
+    if (!formFeed && held_ != bufferBytes_) continue;
     const std::uint8_t status = deliver(std::span(buffer_).first(held_));
     held_ = 0;
     if (refusesByte(status)) {

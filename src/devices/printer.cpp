@@ -133,11 +133,8 @@ void PrinterOutput::printItem(Bytes text, ItemEnd end) {
     line = nextLine(text, entry.column, target.width);
   }
   // An item that stays has nothing to send once its text is all gone.
-  if (end == ItemEnd::LineEnd) {
-    send(entry, printer, text, RunEnd::LineEnd);
-  } else if (!text.empty()) {
-    send(entry, printer, text, RunEnd::None);
-  }
+  const RunEnd runEnd = end == ItemEnd::LineEnd ? RunEnd::LineEnd : RunEnd::None;
+  if (runEnd == RunEnd::LineEnd || !text.empty()) send(entry, printer, text, runEnd);
 }
 
 TextValue PrinterOutput::makeCharText(std::int16_t code) {

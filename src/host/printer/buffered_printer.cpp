@@ -12,8 +12,8 @@ using namespace platform::printer_status;
 // A buffer holds at least the byte being sent.
 BufferedPrinter::BufferedPrinter(std::size_t bufferBytes)
     : paced_(bufferBytes == kPaced),
-      bufferBytes_(std::max<std::size_t>(bufferBytes, 1)),
-      buffer_(bufferBytes_) {}
+      buffer_(std::max<std::size_t>(bufferBytes, 1)),
+      heldEnd_(buffer_.data()) {}
 
 std::uint8_t BufferedPrinter::initialisePort(std::uint8_t printer) {
   enterCall();
@@ -62,8 +62,9 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, Bytes tex
   // or the byte that fills the buffer. Only the text is looked at for a form feed, since a
   // line end has none.
   while (taken < length) {
-    std::size_t through = std::min(length, taken + (bufferBytes_ - held_));
-    std::uint8_t* to = buffer_.data() + held_;
+    std::uint8_t* to = heldEnd_;
+    const std::uint8_t* const bufferEnd = buffer_.data() + buffer_.size();
+    std::size_t through = std::min(length, taken + static_cast<std::size_t>(bufferEnd - to));
     bool formFeed = false;
     if (taken < text.size()) {
       // The text goes in as far as the part reaches, then is looked at for a form feed: the
@@ -87,10 +88,11 @@ platform::PrintedRun BufferedPrinter::printChars(std::uint8_t printer, Bytes tex
       *to++ = platform::control::kLineFeed;
       ++taken;
     }
-    held_ = static_cast<std::size_t>(to - buffer_.data());
-    if (!formFeed && held_ != bufferBytes_) continue;
-    const std::uint8_t status = deliver(std::span(buffer_).first(held_));
-    held_ = 0;
+    heldEnd_ = to;
+    // Short of a form feed or a full buffer, the whole run is in.
+    if (!formFeed && to != bufferEnd) break;
+    const std::uint8_t status = deliver(held());
+    heldEnd_ = buffer_.data();
     if (refusesByte(status)) {
       // The job has ended with the failure, so nothing of it stays held. The byte refused is
       // the one that let the buffer go, the last taken.
@@ -114,8 +116,8 @@ platform::PrintedRun BufferedPrinter::deliverRun(Bytes text, platform::RunEnd en
 
 std::uint8_t BufferedPrinter::flush() {
   std::uint8_t result = kReady;
-  if (held_ != 0) result = deliver(std::span(buffer_).first(held_));
-  held_ = 0;
+  if (!held().empty()) result = deliver(held());
+  heldEnd_ = buffer_.data();
   if (refusesByte(result)) jobOpen_ = false;
   return result;
 }

@@ -28,6 +28,10 @@ class BufferedPrinter : public HostPrinter {
   // The form feed ends a page, so what the page holds is let go and its result waited for.
   static constexpr std::uint8_t kFormFeed = platform::control::kFormFeed;
 
+  // The held bytes are reached through a pointer into the buffer.
+  BufferedPrinter(const BufferedPrinter&) = delete;
+  BufferedPrinter& operator=(const BufferedPrinter&) = delete;
+
   bool portPresent(std::uint8_t printer) override {
     enterCall();
     return printer == kLpt1;
@@ -62,12 +66,12 @@ class BufferedPrinter : public HostPrinter {
   // Opens a job unless one is open; the ready status or the status of the failure.
   std::uint8_t openJob();
   std::uint8_t takeHeldFailure();
+  Bytes held() const { return Bytes(buffer_.data(), heldEnd_); }
 
   bool paced_;
-  std::size_t bufferBytes_;
-  // The held bytes are the first held_ of the buffer, which keeps its full size.
+  // The held bytes run from the buffer's start to heldEnd_; the buffer keeps its full size.
   std::vector<std::uint8_t> buffer_;
-  std::size_t held_ = 0;
+  std::uint8_t* heldEnd_;
   // A failure is only ever held while no job is open: the idle point that keeps it has ended
   // the job, and the next job begins after it is reported.
   bool jobOpen_ = false;

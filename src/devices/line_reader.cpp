@@ -91,8 +91,10 @@ TextValue LineReader::readLine() {
     channels_.consumeBytes(channel, run + 1);
     if (byte == control::kCarriageReturn && (run != 0 || !afterLineFeed)) {
       // An LF right after the CR goes with it; any other byte begins the next line, and an
-      // end byte there ends the data at the next read.
-      const Bytes following = channels_.pendingBytes(channel);
+      // end byte there ends the data at the next read. The byte after the CR is at hand, but
+      // for a CR that ended the record: that one is followed by the next record, read for it.
+      Bytes following = pending.subspan(run + 1);
+      if (following.empty()) following = channels_.pendingBytes(channel);
       if (!following.empty() && following.front() == control::kLineFeed) {
         channels_.consumeBytes(channel, 1);
       }

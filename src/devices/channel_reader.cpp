@@ -135,6 +135,7 @@ void ChannelReader::readRecord(Channel& channel) {
 }
 
 std::optional<std::uint8_t> ChannelReader::readByte(Channel& channel) {
+  requireDiskFile(channel);
   const Bytes pending = pendingBytes(channel);
   if (pending.empty()) return std::nullopt;
   const std::uint8_t byte = pending.front();
@@ -155,7 +156,9 @@ void ChannelReader::unreadByte(Channel& channel) {
 std::int16_t ChannelReader::isEndOfFile(ChannelNumber number) {
   // The next byte is looked at, not consumed: a used-up buffer is refilled first, and the
   // test is at the end when there is no byte or the byte is the end byte.
-  const Bytes pending = pendingBytes(requireChannel(number));
+  Channel& channel = requireChannel(number);
+  requireDiskFile(channel);
+  const Bytes pending = pendingBytes(channel);
   return pending.empty() || pending.front() == platform::control::kEndOfFile ? -1 : 0;
 }
 

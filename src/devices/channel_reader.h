@@ -64,9 +64,15 @@ class ChannelReader {
   // nullopt at the end of the data.
   std::optional<std::uint8_t> readByte(Channel& channel);
   void unreadByte(Channel& channel);
+  // Raises for a Channel that is no disk file: 68 when its device is not available, else 5
+  // "Illegal function call". What reads a Channel's bytes asks this first.
+  void requireDiskFile(const Channel& channel) const {
+    // A disk file is always available, so only a device Channel has anything to check.
+    if (channel.device != DeviceId::DiskFile) refuseDevice(channel);
+  }
   // The bytes of a disk Channel's record buffer not yet consumed; when the buffer is used up,
   // the next record is read first, as readByte reads it. Empty once the data has ended. A zero
-  // byte follows them, the buffer's last.
+  // byte follows them, the buffer's last. The Channel must be a disk file (requireDiskFile).
   Bytes pendingBytes(Channel& channel);
   // Consumes the first `count` of pendingBytes, as that many readByte calls would. They must
   // hold no end byte, since reading one ends the data.
@@ -74,12 +80,6 @@ class ChannelReader {
 
  private:
   void readRecord(Channel& channel);
-  // Raises for a Channel that is no disk file: 68 when its device is not available, else 5
-  // "Illegal function call".
-  void requireDiskFile(const Channel& channel) const {
-    // A disk file is always available, so only a device Channel has anything to check.
-    if (channel.device != DeviceId::DiskFile) refuseDevice(channel);
-  }
   [[noreturn]] void refuseDevice(const Channel& channel) const;
   // Raises 52 "Bad file number" when no Channel has the number.
   Channel& requireChannel(ChannelNumber number);
@@ -92,7 +92,6 @@ class ChannelReader {
 };
 
 inline Bytes ChannelReader::pendingBytes(Channel& channel) {
-  requireDiskFile(channel);
   RecordBuffer& buffer = channel.buffer;
   if (buffer.remainingCount == 0 && buffer.validCount != 0) readRecord(channel);
   return Bytes(buffer.bytes).subspan(kRecordSize - buffer.remainingCount, buffer.remainingCount);

@@ -49,6 +49,7 @@ TextValue LineReader::readLine() {
   Channel* const found = channels_.findChannel(selectedNumber_);
   if (found == nullptr || found != selected) raiseError(error::kBadFileNumber);
   Channel& channel = *found;
+  channels_.requireDiskFile(channel);
 
   // The line is gathered here and made a text only once its bytes are consumed, so a text
   // that cannot be made leaves the Channel at the next line.
@@ -64,42 +65,42 @@ TextValue LineReader::readLine() {
     // The rest of a long line stays unread and begins the next line.
     const Bytes pending = channels_.pendingBytes(channel);
     const std::size_t run = ordinaryRun(pending, line.size() - length);
-    if (run != 0) {
-      std::memcpy(line.data() + length, pending.data(), run);
-      length += run;
-      taken = true;
-      afterLineFeed = false;
-    }
+    std::memcpy(line.data() + length, pending.data(), run);
+    length += run;
     if (run == pending.size() || length == line.size()) {
-      channels_.consumeBytes(channel, run);
       // Nothing pending once the buffer is refilled: the data has ended.
       if (pending.empty()) {
         if (!taken) raiseError(error::kInputPastEnd);
         break;
       }
+      channels_.consumeBytes(channel, run);
+      taken = true;
+      afterLineFeed = false;
       continue;
     }
 
-    // A byte with a rule of its own.
+    // A byte with a rule of its own, after the run.
     const std::uint8_t byte = pending[run];
     if (byte == control::kEndOfFile) {
       channels_.consumeBytes(channel, run);
       // Read, the end byte ends the data for good.
       channels_.readByte(channel);
-      if (!taken) raiseError(error::kInputPastEnd);
+      if (!taken && run == 0) raiseError(error::kInputPastEnd);
       break;
     }
-    taken = true;
     channels_.consumeBytes(channel, run + 1);
-    if (byte == control::kCarriageReturn && !afterLineFeed) {
+    if (byte == control::kCarriageReturn && (run != 0 || !afterLineFeed)) {
       // An LF right after the CR goes with it; any other byte begins the next line, and an
-      // end byte there ends the data at the next read.
-      const Bytes following = channels_.pendingBytes(channel);
+      // end byte there ends the data at the next read. The byte after the CR is at hand, but
+      // for a CR that ended the record: that one is followed by the next record, read for it.
+      Bytes following = pending.subspan(run + 1);
+      if (following.empty()) following = channels_.pendingBytes(channel);
       if (!following.empty() && following.front() == control::kLineFeed) {
         channels_.consumeBytes(channel, 1);
       }
       break;
     }
+    taken = true;
     afterLineFeed = byte == control::kLineFeed;
     if (byte != control::kNull) line[length++] = byte;
   }

@@ -89,7 +89,7 @@ void TextScreen::locateCursor(std::int16_t row, std::int16_t column) {
 }
 
 void TextScreen::setCursor(ScreenPosition position) {
-  cursor_ = position;
+  moveCursor(position);
   sendCursor();
 }
 
@@ -104,7 +104,7 @@ void TextScreen::hideCursor() {
 void TextScreen::sendCursor() {
   video_.setCursorPosition(static_cast<std::uint8_t>(cursor_.row - 1),
                            static_cast<std::uint8_t>(cursor_.column - 1));
-  shown_ = cursor_;
+  cursorShown_ = true;
 }
 
 void TextScreen::putScreenChar(std::uint8_t code) {
@@ -137,23 +137,24 @@ void TextScreen::writeCodes(Bytes codes, const CodeActions& actions, ItemEnd ite
 void TextScreen::showCursorPosition() {
   // The screen never reads the display's cursor back: the display learns where it is once
   // the codes are done, unless the last run already left it there.
-  if (!(shown_ == cursor_)) sendCursor();
+  if (!cursorShown_) sendCursor();
 }
 
 void TextScreen::writeCells(Bytes cells) {
-  shown_ = {0, 0};
+  cursorShown_ = false;
   // The run puts the display's cursor on each of its cells as it writes them, and leaves it
   // on the cell after the last, or on the last when that is the row's end.
   video_.writeCharRun(static_cast<std::uint8_t>(cursor_.row - 1),
                       static_cast<std::uint8_t>(cursor_.column - 1), cells, textAttribute_);
   // Every cell but the last moves the cursor along the row; after the last comes the advance
   // step, which wraps at the row's end.
-  cursor_.column = static_cast<std::uint8_t>(cursor_.column + cells.size() - 1);
-  if (cursor_.column < width_) {
-    ++cursor_.column;
-    shown_ = cursor_;
+  const ScreenPosition last{cursor_.row,
+                            static_cast<std::uint8_t>(cursor_.column + cells.size() - 1)};
+  if (last.column < width_) {
+    cursor_ = {last.row, static_cast<std::uint8_t>(last.column + 1)};
+    cursorShown_ = true;
   } else {
-    shown_ = cursor_;
+    cursor_ = last;
     newLine();
   }
 }
@@ -175,10 +176,9 @@ void TextScreen::act(std::uint8_t code) {
     }
     case kCursorLeft:
       if (cursor_.column > 1) {
-        --cursor_.column;
+        moveCursor({cursor_.row, static_cast<std::uint8_t>(cursor_.column - 1)});
       } else if (cursor_.row > 1) {
-        --cursor_.row;
-        cursor_.column = width_;
+        moveCursor({static_cast<std::uint8_t>(cursor_.row - 1), width_});
       }
       break;
     case kCursorRight:
@@ -204,18 +204,18 @@ void TextScreen::advance() {
   if (cursor_.column + 1 > width_) {
     newLine();
   } else {
-    ++cursor_.column;
+    moveCursor({cursor_.row, static_cast<std::uint8_t>(cursor_.column + 1)});
   }
 }
 
 void TextScreen::newLine() {
-  cursor_.column = 1;
   if (cursor_.row < kScrollRows) {
-    ++cursor_.row;
+    moveCursor({static_cast<std::uint8_t>(cursor_.row + 1), 1});
     return;
   }
+  moveCursor({cursor_.row, 1});
   video_.scrollUp(1, fillAttribute_, 0, 0, kScrollRows - 1, static_cast<std::uint8_t>(width_ - 1));
-  cursor_.row = kScrollRows;
+  moveCursor({kScrollRows, 1});
   // The line entry goes back to where its answer began and to where it stood during an
   // insertion; those cells have just moved up one row.
   if (followedStart_ != nullptr && followedStart_->row >= 2) {

@@ -85,6 +85,11 @@ class TextScreen final : public PrintTarget {
   void act(std::uint8_t code);
   void advance();
   void newLine();
+  // A move of the cursor that the display learns of later.
+  void moveCursor(ScreenPosition to) {
+    cursor_ = to;
+    cursorShown_ = false;
+  }
   // The cells from the cursor to the row's end, the cursor's own included.
   std::size_t cellsLeftOnRow() const;
 
@@ -95,9 +100,10 @@ class TextScreen final : public PrintTarget {
   std::uint8_t startupMode_ = 3;
   std::uint8_t width_ = 80;
   ScreenPosition cursor_;
-  // Where the display's cursor stands as the screen last put it; row 0 while a run is under
-  // way, since a run that fails leaves it on any of its cells.
-  ScreenPosition shown_{0, 0};
+  // Whether the display's cursor stands on the cursor, as the screen last put it there: not
+  // while a run is under way, since a run that fails leaves it on any of its cells, nor after a
+  // move the display has not been told of.
+  bool cursorShown_ = false;
   std::uint8_t cursorStartLine_ = 6;
   std::uint8_t cursorEndLine_ = 7;
   std::uint8_t textAttribute_ = kTextAttribute;

@@ -65,7 +65,7 @@ TextValue LineReader::readLine() {
     // The rest of a long line stays unread and begins the next line.
     const Bytes pending = channels_.pendingBytes(channel);
     const std::size_t run = ordinaryRun(pending, line.size() - length);
-    std::memcpy(line.data() + length, pending.data(), run);
+    std::copy_n(pending.data(), run, line.data() + length);
     length += run;
     if (run == pending.size() || length == line.size()) {
       // Nothing pending once the buffer is refilled: the data has ended.

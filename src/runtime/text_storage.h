@@ -278,7 +278,7 @@ inline TextValue TextStorage::place(Bytes bytes, Descriptor& d) {
   block[2] = static_cast<std::uint8_t>(owner >> 8);
   // The source never overlaps the block: a stored text lies below the top, the block at it.
   std::uint8_t* const text = block + kHeaderBytes;
-  std::memcpy(text, bytes.data(), size);
+  std::copy(bytes.begin(), bytes.end(), text);
   top_ = offset + kHeaderBytes + size;
   d.text = text;
   d.header = headerWord(static_cast<std::uint32_t>(size), owner);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli_run.h"
 #include "host/unique_fd.h"
@@ -76,16 +77,30 @@ class PrinterOnStandardOutput : public testing::Test {
     writeFile(dir / "ONE.BAS", "10 PRINT \"ONE\"\r\n20 END");
     writeFile(dir / "TWO.BAS", "100 REM TWO");
   }
+  // The program started with the write end of `out` as its standard output; the test lets go of
+  // its own copy, so that the reader sees the end once the program's is closed.
+  CliChild startWritingTo(Pipe& out, const std::vector<std::string>& arguments) {
+    EXPECT_TRUE(out.write.valid());
+    CliStreams streams;
+    streams.stdoutFd = out.write.get();
+    CliChild child = startCli(dir.path(), arguments, streams);
+    out.write.reset();
+    return child;
+  }
+  // The program with `stream` (standard input or output) a pseudo-terminal.
+  CliResult runOnTerminal(int CliStreams::*stream, const std::vector<std::string>& arguments) {
+    const PseudoTerminal pty = openPseudoTerminal();
+    EXPECT_GE(pty.terminal.get(), 0);
+    CliStreams streams;
+    streams.*stream = pty.terminal.get();
+    return runCli(dir.path(), arguments, streams);
+  }
   TempDir dir;
 };
 
 TEST_F(PrinterOnStandardOutput, APipeGetsBothListingsAndNoFileIsMade) {
   Pipe out;
-  ASSERT_TRUE(out.write.valid());
-  CliStreams streams;
-  streams.stdoutFd = out.write.get();
-  const CliChild child = startCli(dir.path(), {"--printer", "-", "ONE.BAS", "TWO.BAS"}, streams);
-  out.write.reset();
+  const CliChild child = startWritingTo(out, {"--printer", "-", "ONE.BAS", "TWO.BAS"});
   const std::string got = readPipe(out.read.get());
   const CliResult result = finishCli(child);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -102,11 +117,7 @@ TEST_F(PrinterOnStandardOutput, AReaderThatGoesAwayIsErrorTwentyFiveOnThatListin
     big += std::to_string(line) + " REM " + std::string(60, 'x') + "\r\n";
   writeFile(dir / "BIG.BAS", big);
   Pipe out;
-  ASSERT_TRUE(out.write.valid());
-  CliStreams streams;
-  streams.stdoutFd = out.write.get();
-  const CliChild child = startCli(dir.path(), {"--printer", "-", "BIG.BAS", "TWO.BAS"}, streams);
-  out.write.reset();
+  const CliChild child = startWritingTo(out, {"--printer", "-", "BIG.BAS", "TWO.BAS"});
   const std::string got = readPipe(out.read.get(), 1000);
   EXPECT_EQ(got.size(), 1000u);
   EXPECT_EQ(got.substr(0, 8),
@@ -139,11 +150,7 @@ TEST_F(PrinterOnStandardOutput, APipeClosedFromTheStartFailsEveryListing) {
 }
 
 TEST_F(PrinterOnStandardOutput, IsRefusedOnATerminal) {
-  const PseudoTerminal pty = openPseudoTerminal();
-  ASSERT_GE(pty.terminal.get(), 0);
-  CliStreams streams;
-  streams.stdoutFd = pty.terminal.get();
-  const CliResult result = runCli(dir.path(), {"--printer", "-", "ONE.BAS"}, streams);
+  const CliResult result = runOnTerminal(&CliStreams::stdoutFd, {"--printer", "-", "ONE.BAS"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
             "tarvelin: printer target \"-\": standard output is a terminal, where the screen is\n");
@@ -263,11 +270,7 @@ TEST_F(StandardInputListed, MayBeGivenOnlyOnce) {
 }
 
 TEST_F(StandardInputListed, IsRefusedWhenStandardInputIsTheTerminal) {
-  const PseudoTerminal pty = openPseudoTerminal();
-  ASSERT_GE(pty.terminal.get(), 0);
-  CliStreams streams;
-  streams.stdinFd = pty.terminal.get();
-  const CliResult result = runCli(dir.path(), {"--printer", "out.prn", "-"}, streams);
+  const CliResult result = runOnTerminal(&CliStreams::stdinFd, {"--printer", "out.prn", "-"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "tarvelin: '-' lists standard input, which is the terminal\n");
   EXPECT_FALSE(present(dir / "out.prn"));

@@ -642,18 +642,26 @@ class HostDiskLineEndsTest : public ::testing::TestWithParam<LineEndsCase> {
   RecordingHandlers handlers;
 };
 
-TEST_P(HostDiskLineEndsTest, RecordsHoldTheBytesAsTranslated) {
-  const LineEndsCase& c = GetParam();
-  writeFile(dir / "text.bas", c.content);
+// `content` as TEXT.BAS on drive C:, read with `lineEnds` and `encoding`: its records must
+// hold `expected`.
+void expectFileRecords(const TempDir& dir, RecordingHandlers& handlers, const std::string& content,
+                       host::LineEnds lineEnds, host::Encoding encoding,
+                       const std::string& expected) {
+  writeFile(dir / "text.bas", content);
   DriveMap drives = DriveMap::standard();
   drives.directories[2] = dir.path();
-  HostDisk disk(drives, c.lineEnds);
+  HostDisk disk(drives, lineEnds, encoding);
   disk.setHandlers(&handlers);
   const auto file = disk.openFile(fcb("TEXT.BAS"), bytesOf("TEXT.BAS"));
   ASSERT_TRUE(file.has_value());
-
-  expectRecords(disk, *file, c.translated ? withCrBeforeEachLf(c.content) : c.content);
+  expectRecords(disk, *file, expected);
   disk.closeFile(*file);
+}
+
+TEST_P(HostDiskLineEndsTest, RecordsHoldTheBytesAsTranslated) {
+  const LineEndsCase& c = GetParam();
+  expectFileRecords(dir, handlers, c.content, c.lineEnds, host::Encoding::Auto,
+                    c.translated ? withCrBeforeEachLf(c.content) : c.content);
 }
 
 const std::string kSample(host::kLineEndsSample, 'x');
@@ -706,15 +714,7 @@ class HostDiskEncodingTest : public ::testing::TestWithParam<EncodingCase> {
 
 TEST_P(HostDiskEncodingTest, RecordsHoldTheCodePageBytes) {
   const EncodingCase& c = GetParam();
-  writeFile(dir / "text.bas", c.content);
-  DriveMap drives = DriveMap::standard();
-  drives.directories[2] = dir.path();
-  HostDisk disk(drives, c.lineEnds, c.encoding);
-  disk.setHandlers(&handlers);
-  const auto file = disk.openFile(fcb("TEXT.BAS"), bytesOf("TEXT.BAS"));
-  ASSERT_TRUE(file.has_value());
-  expectRecords(disk, *file, c.read);
-  disk.closeFile(*file);
+  expectFileRecords(dir, handlers, c.content, c.lineEnds, c.encoding, c.read);
 }
 
 // `bytes` bytes of x, with an LF after every 50th when `lfLines`.

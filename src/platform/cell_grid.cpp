@@ -32,19 +32,6 @@ void CellGrid::writeRun(int row, int column, std::span<const std::uint8_t> codes
   std::fill_n(&attributes_[row][column], fits, attribute);
 }
 
-bool CellGrid::holdsRun(int row, int column, std::span<const std::uint8_t> codes,
-                        std::uint8_t attribute) const {
-  if (column >= columns_) return true;
-  const std::size_t fits = std::min<std::size_t>(codes.size(), columns_ - column);
-  if (fits == 0) return true;
-  const std::uint8_t* const attributesAt = &attributes_[row][column];
-  // The attributes are all `attribute` when the first is and each other is the one before it.
-  return std::equal(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(fits),
-                    &codes_[row][column]) &&
-         attributesAt[0] == attribute &&
-         std::equal(attributesAt + 1, attributesAt + fits, attributesAt);
-}
-
 RowSpan CellGrid::scrollUp(int lines, std::uint8_t attribute, int top, int left, int bottom,
                            int right) {
   const int last = std::min(bottom, kScreenRows - 1);

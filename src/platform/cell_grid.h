@@ -56,10 +56,6 @@ class CellGrid {
   // `codes` with `attribute` into the cells from (row, column) on along the row; those that
   // would fall past its last column are left out.
   void writeRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute);
-  // Whether those cells hold `codes` with `attribute` already, as a display that tracks its
-  // changes asks before a write; the part of the run past the last column does not count.
-  bool holdsRun(int row, int column, std::span<const std::uint8_t> codes,
-                std::uint8_t attribute) const;
   // Moves the window's rows up by `lines` and blanks the rows that uncovers with `attribute`;
   // 0 lines, or at least as many as the window has, blanks the whole window. The window is cut
   // to the grid; the result is the rows it covers.

@@ -188,65 +188,6 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EmptyWritesNothing", 80, 10, "", std::string(80, ' ')}),
     test_names::CaseName());
 
-// A display that tracks its changes asks whether a run would change anything before it
-// writes it; only the cells the run would write count.
-struct HoldsCase {
-  const char* name;
-  int columns;
-  std::string before;  // row 3 from column 0, in attribute 07h
-  int column;
-  std::string codes;
-  std::uint8_t attribute;
-  bool holds;
-  friend void PrintTo(const HoldsCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class GridHoldsRunTest : public ::testing::TestWithParam<HoldsCase> {};
-
-TEST_P(GridHoldsRunTest, SaysWhetherTheCellsHoldTheRunAlready) {
-  const HoldsCase& c = GetParam();
-  CellGrid grid;
-  grid.reset(c.columns);
-  grid.writeRun(3, 0, std::vector<std::uint8_t>(c.before.begin(), c.before.end()), 0x07);
-  const std::vector<std::uint8_t> codes(c.codes.begin(), c.codes.end());
-  EXPECT_EQ(grid.holdsRun(3, c.column, codes, c.attribute), c.holds);
-  grid.writeRun(3, c.column, codes, c.attribute);
-  EXPECT_TRUE(grid.holdsRun(3, c.column, codes, c.attribute));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Runs, GridHoldsRunTest,
-    ::testing::Values(
-        HoldsCase{"WhatTheCellsHold", 80, "Printing line #10 ", 0, "Printing line #10 ", 0x07,
-                  true},
-        HoldsCase{"OneCodeInTheMiddle", 80, "Printing line #10 ", 0, "Printing line #20 ", 0x07,
-                  false},
-        HoldsCase{"TheLastCode", 80, "abcdefghijklmnopq", 0, "abcdefghijklmnopX", 0x07, false},
-        HoldsCase{"TheFirstCode", 80, "abcdefgh", 0, "Xbcdefgh", 0x07, false},
-        HoldsCase{"TheAttributeAlone", 80, "abcde", 0, "abcde", 0x70, false},
-        HoldsCase{"TheLastCellOfTheRow", 80, std::string(80, 'a'), 70, "aaaaaaaaab", 0x07, false},
-        HoldsCase{"OnlyCellsPastTheLastColumnDiffer", 40, std::string(40, 'a'), 38, "aaxyz", 0x07,
-                  true},
-        HoldsCase{"Empty", 80, "xyz", 1, "", 0x07, true}),
-    test_names::CaseName());
-
-// The codes all match; one cell of the run, wherever it is, has another attribute.
-TEST(GridHoldsRunAttributeTest, OneCellWithAnotherAttributeAnywhereInTheRunIsNoHold) {
-  const std::vector<std::uint8_t> codes{'P', 'r', 'i', 'n', 't', 'i', 'n', 'g', ' ', '#'};
-  for (int at = 0; at < static_cast<int>(codes.size()); ++at) {
-    SCOPED_TRACE(at);
-    CellGrid grid;
-    grid.writeRun(3, 12, codes, 0x07);
-    grid.setCell(3, 12 + at, {codes[static_cast<std::size_t>(at)], 0x70});
-    EXPECT_FALSE(grid.holdsRun(3, 12, codes, 0x07));
-    // The cells around the run do not count.
-    grid.setCell(3, 12 + at, {codes[static_cast<std::size_t>(at)], 0x07});
-    grid.setCell(3, 11, {'x', 0x70});
-    grid.setCell(3, 22, {'x', 0x70});
-    EXPECT_TRUE(grid.holdsRun(3, 12, codes, 0x07));
-  }
-}
-
 struct RowDifferenceCase {
   const char* name;
   int column;

@@ -54,7 +54,9 @@ void TextDisplay::writeRun(std::uint8_t row, std::uint8_t column,
   if (codes.empty()) return;
   const auto after = std::min<std::size_t>(column + codes.size(), columns() - 1);
   setCursorPosition(row, static_cast<std::uint8_t>(after));
-  if (row >= platform::kScreenRows || cells_.holdsRun(row, column, codes, attribute)) return;
+  if (row >= platform::kScreenRows) return;
+  // Written whatever the cells hold: finding out first would cost as much as the write, and
+  // the frame compares the row with what the terminal shows anyway.
   cells_.writeRun(row, column, codes, attribute);
   changes_ |= rowBit(row);
 }

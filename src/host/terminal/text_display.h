@@ -4,9 +4,9 @@
 // code-page character and an attribute, and the hardware cursor with its position and shape.
 // It also notes which rows and what else changed since the terminal was last brought up to
 // date, so that only those go out. A row counts as changed when its cells differ from what it
-// held then. A write that leaves its cells as they were does not touch the row; one that
-// changes them notes that it did, and the comparison with what the terminal shows waits for
-// the next frame, since a row written and written back is no change either.
+// held then. A write notes that it touched the row, and the comparison with what the terminal
+// shows waits for the next frame: a row written with what it held, or written and written
+// back, is no change.
 
 #include <array>
 #include <cstdint>
@@ -53,8 +53,8 @@ class TextDisplay {
   bool rowChanged(int row) const;
   bool cursorChanged() const { return (changes_ & kCursorChange) != 0; }
   bool layoutChanged() const { return (changes_ & kLayoutChange) != 0; }
-  // Asked after every call of the video service; true also where a row was written and then
-  // written back.
+  // Asked after every call of the video service; true also where a row was written with what
+  // it held, or written and then written back.
   bool anyChange() const { return changes_ != 0; }
   // Everything counts as changed, whatever the cells hold, as after the terminal lost what
   // it showed.

@@ -128,8 +128,7 @@ TEST_F(TextDisplayTest, AChangeIsMeasuredFromTheLastClear) {
 }
 
 // A run moves the cursor after its last cell, but not off the row; a run that leaves its
-// cells as they were is no change at all: with the cursor already there, nothing is to go
-// out.
+// cells as they were changes no row: with the cursor already there, nothing is to go out.
 TEST_F(TextDisplayTest, ARunLeavesTheCursorAfterItsLastCellOnTheRow) {
   writeRunAt(display, 9, 10, "abc");
   EXPECT_EQ(display.cursorRow(), 9);
@@ -139,11 +138,12 @@ TEST_F(TextDisplayTest, ARunLeavesTheCursorAfterItsLastCellOnTheRow) {
   EXPECT_EQ(rowText(display, 9), "row9      abc" + std::string(64, ' ') + "xyz");
 }
 
-TEST_F(TextDisplayTest, ARunOfWhatItsCellsHoldWithTheCursorAfterItIsNoChange) {
+TEST_F(TextDisplayTest, ARunOfWhatItsCellsHoldWithTheCursorAfterItChangesNoRow) {
   display.setCursorPosition(5, 4);
   display.clearChanges();
   display.writeRun(5, 0, bytesOf("row5"), 0x07);
-  EXPECT_FALSE(display.anyChange());
+  EXPECT_FALSE(display.rowChanged(5));
+  EXPECT_FALSE(display.cursorChanged());
   display.writeRun(5, 0, bytesOf("row5"), 0x70);
   EXPECT_TRUE(display.anyChange());
   EXPECT_TRUE(display.rowChanged(5));

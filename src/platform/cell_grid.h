@@ -41,6 +41,7 @@ class CellGrid {
   void setCell(int row, int column, Cell cell) {
     codes_[row][column] = cell.code;
     attributes_[row][column] = cell.attribute;
+    if (rowAttributes_[row] != cell.attribute) rowAttributes_[row] = kMixedAttributes;
   }
   // The codes of a row's columns() cells; the view lasts until the grid changes.
   std::string_view rowView(int row) const {
@@ -54,7 +55,8 @@ class CellGrid {
   void copyRow(int row, const CellGrid& other);
 
   // `codes` with `attribute` into the cells from (row, column) on along the row; those that
-  // would fall past its last column are left out.
+  // would fall past its last column are left out. A row whose cells all have `attribute`
+  // already takes only the codes.
   void writeRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute);
   // Moves the window's rows up by `lines` and blanks the rows that uncovers with `attribute`;
   // 0 lines, or at least as many as the window has, blanks the whole window. The window is cut
@@ -66,10 +68,20 @@ class CellGrid {
   // codes beside a fill of its attribute.
   using Plane = std::array<std::array<std::uint8_t, kMaxColumns>, kScreenRows>;
 
+  // A row's note when its cells do not all have one attribute; otherwise the note is that
+  // attribute, for all kMaxColumns cells.
+  static constexpr int kMixedAttributes = -1;
+
   void blank(int top, int left, int bottom, int right, std::uint8_t attribute);
+  // The note of a row whose cells from `left` to `right` now have those of a row noted
+  // `taken`, or `taken` itself.
+  int noteAfter(int row, int left, int right, int taken) const;
 
   Plane codes_;
   Plane attributes_;
+  // Each row's note. A screen is mostly one attribute, so runs find their cells' attributes
+  // set already and a run is a copy of its codes alone.
+  std::array<int, kScreenRows> rowAttributes_;
   int columns_ = kMaxColumns;
 };
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,92 @@ TEST(CellGridTest, AResetBlanksEveryCellAndSetsTheWidth) {
     }
   }
   EXPECT_EQ(grid.rowCodes(0).size(), 40u);
+}
+
+// The grid leaves out the fill of a run's attributes where its row holds that attribute
+// throughout. Whatever mix of writes, single cells, scrolls of whole and partial windows and
+// resets comes before, every cell must hold what a grid that always fills would hold.
+struct PlainGrid {
+  std::array<std::array<Cell, CellGrid::kMaxColumns>, kScreenRows> cells{};
+  int columns = CellGrid::kMaxColumns;
+
+  void reset(int width) {
+    columns = width;
+    for (auto& row : cells) row.fill(Cell{});
+  }
+  void writeRun(int row, int column, const std::vector<std::uint8_t>& codes,
+                std::uint8_t attribute) {
+    for (std::size_t i = 0; i < codes.size() && column + static_cast<int>(i) < columns; ++i) {
+      cells[row][column + i] = {codes[i], attribute};
+    }
+  }
+  void scrollUp(int lines, std::uint8_t attribute, int top, int left, int bottom, int right) {
+    const int last = std::min(bottom, kScreenRows - 1);
+    const int rightmost = std::min(right, columns - 1);
+    if (top > last || left > rightmost) return;
+    const bool whole = lines == 0 || lines >= last - top + 1;
+    for (int row = top; row <= last; ++row) {
+      for (int column = left; column <= rightmost; ++column) {
+        const bool moved = !whole && row + lines <= last;
+        cells[row][column] = moved ? cells[row + lines][column] : Cell{' ', attribute};
+      }
+    }
+  }
+};
+
+TEST(GridAttributeTest, ARunFindsItsCellsAttributesRightAfterAnyMixOfChanges) {
+  constexpr std::array<std::uint8_t, 3> kAttributes{0x07, 0x70, 0x1F};
+  std::mt19937 random(20261231);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  CellGrid grid;
+  PlainGrid plain;
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint8_t attribute = kAttributes[static_cast<std::size_t>(pick(0, 2))];
+    switch (pick(0, 9)) {
+      case 0: {
+        const int width = pick(0, 1) == 0 ? 40 : 80;
+        grid.reset(width);
+        plain.reset(width);
+        break;
+      }
+      case 1: {
+        const int row = pick(0, kScreenRows - 1);
+        const int column = pick(0, CellGrid::kMaxColumns - 1);
+        const Cell cell{static_cast<std::uint8_t>(pick('a', 'z')), attribute};
+        grid.setCell(row, column, cell);
+        plain.cells[row][column] = cell;
+        break;
+      }
+      case 2:
+      case 3: {
+        const int lines = pick(0, 3);
+        const int top = pick(0, kScreenRows - 1);
+        const int bottom = pick(top, kScreenRows);
+        const int left = pick(0, 1) == 0 ? 0 : pick(0, CellGrid::kMaxColumns - 1);
+        const int right = pick(0, 1) == 0 ? CellGrid::kMaxColumns - 1 : pick(left, 85);
+        grid.scrollUp(lines, attribute, top, left, bottom, right);
+        plain.scrollUp(lines, attribute, top, left, bottom, right);
+        break;
+      }
+      default: {
+        const int row = pick(0, kScreenRows - 1);
+        const int column = pick(0, plain.columns);
+        std::vector<std::uint8_t> codes(static_cast<std::size_t>(pick(0, 90)));
+        for (std::uint8_t& code : codes) code = static_cast<std::uint8_t>(pick('A', 'Z'));
+        grid.writeRun(row, column, codes, attribute);
+        plain.writeRun(row, column, codes, attribute);
+        break;
+      }
+    }
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int column = 0; column < CellGrid::kMaxColumns; ++column) {
+        ASSERT_EQ(grid.cell(row, column), plain.cells[row][column])
+            << "step " << step << " at " << row << "," << column;
+      }
+    }
+  }
 }
 
 }  // namespace
